@@ -37,9 +37,11 @@ class ScriptedChooser : public FileChooser {
 
   std::optional<QString> choose(QWidget*, const OpenDialogSettings& settings) override {
     openings.push_back(settings);
-    if (answers.empty()) return std::nullopt;
-    auto answer = answers.front();
-    answers.pop_front();
+    std::optional<QString> answer;
+    if (!answers.empty()) {
+      answer.swap(answers.front());
+      answers.pop_front();
+    }
     return answer;
   }
 };
