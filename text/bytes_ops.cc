@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "text/internal/concat.h"
+#include "text/internal/find_bytes.h"
 #include "text/primitives.h"
 
 namespace quillon {
@@ -33,8 +34,8 @@ Bytes replace_bytes(const Bytes& b, const Bytes& find, const Bytes& replacement)
   // Offset of the next match at or after at, or len when there is none.
   auto next_hit = [&](std::size_t at) -> std::size_t {
     if (at + flen > len) return len;
-    const void* hit = memmem(src + at, len - at, f, flen);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - src) : len;
+    const char* hit = detail::find_bytes(src + at, len - at, f, flen);
+    return hit ? static_cast<std::size_t>(hit - src) : len;
   };
   // Copies src from copied up to c, then the replacement; returns the new end.
   auto emit = [&](char* dst, std::size_t copied, std::size_t c) {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <climits>
 #include <string>
 
 #include "text/primitives.h"
+#include "text/testing/reserved_region.h"
 
 namespace quillon {
 namespace {
@@ -23,7 +23,7 @@ TEST(BytesLeftMid, CountsAndStartsOutsideTheData) {
       {2, 0, ""},          {2, -1, ""},         {2, INT_MIN, ""},
   };
   for (const auto& c : mid_cases) {
-    SCOPED_TRACE(testing::Message() << c.start << "," << c.n);
+    SCOPED_TRACE(::testing::Message() << c.start << "," << c.n);
     EXPECT_EQ(bytes_mid(b, c.start, c.n).str(), c.expect);
   }
   struct {
@@ -76,12 +76,11 @@ TEST(BytesConcat, KeepsNulsAndAddsUp) {
 // value: the concatenations must refuse before copying anything.
 TEST(Concat, ResultTooLargeForAValueGivesEmpty) {
   const std::size_t half = static_cast<std::size_t>(INT32_MAX / 2) + 16;
-  void* region = mmap(nullptr, half, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  ASSERT_NE(region, MAP_FAILED);
-  const std::string_view big(static_cast<const char*>(region), half);
+  const testing::ReservedRegion region(half);
+  const std::string_view big = region.view();
+  ASSERT_EQ(big.size(), half);
   EXPECT_TRUE(bytes_concat_list({big, big}).empty());
   EXPECT_TRUE(text_concat_list({big, big}).empty());
-  munmap(region, half);
 }
 
 TEST(BytesEqual, CountAndBytes) {

@@ -2,8 +2,10 @@
 // system. UTF-16 data is held in Bytes as little-endian code units; "terminated"
 // UTF-16 ends with one zero unit that belongs to the value. Code pages are named
 // by their Windows numbers: 936 (every Text) and 65001 (UTF-8); any other code
-// page gives the empty value. Unrepresentable characters become "?", invalid
-// input sequences become U+FFFD.
+// page gives the empty value. Characters that code page 936 cannot hold become
+// "?" and invalid UTF-8 becomes U+FFFD; how many "?" a character outside the
+// BMP gives and what invalid code page 936 input becomes is the platform
+// adapter's (cp936_icu.cc, cp936_win32.cc).
 #pragma once
 
 #include <cstdint>

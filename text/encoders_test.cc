@@ -47,7 +47,9 @@ TEST(UrlEncode, SpaceIsPlusEverythingElseATriplet) {
   }
 }
 
-// Expected UTF-16 is written as little-endian bytes.
+// Expected UTF-16 is written as little-endian bytes. What invalid code page
+// 936 input and characters outside it become is each platform's own
+// (cp936_*_test.cc).
 TEST(MultibyteToUtf16, TerminatedUnitsOfEachCodePage) {
   struct {
     const char* name;
@@ -61,8 +63,6 @@ TEST(MultibyteToUtf16, TerminatedUnitsOfEachCodePage) {
       {"stops at nul", "ab\0c"s, 936, "a\0b\0\0\0"s},
       {"\xCD\xBC (picture)", "\xCD\xBC", 936, "\xFE\x56\0\0"s},
       {"0x80 is the euro sign", "\x80", 936, "\xAC\x20\0\0"s},
-      {"invalid pair gives U+FFFD, next byte kept", "\x81\x20", 936, "\xFD\xFF\x20\0\0\0"s},
-      {"lone lead byte gives U+FFFD", "a\x81", 936, "a\0\xFD\xFF\0\0"s},
       {"utf-8", "\xE5\x9B\xBE", 65001, "\xFE\x56\0\0"s},
       {"utf-8 outside the BMP", "\xF0\x9F\x98\x80", 65001, "\x3D\xD8\x00\xDE\0\0"s},
       {"invalid utf-8", "a\xFF" "b", 65001, "a\0\xFD\xFF" "b\0\0\0"s},
@@ -71,6 +71,22 @@ TEST(MultibyteToUtf16, TerminatedUnitsOfEachCodePage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(multibyte_to_utf16(Bytes(c.in), c.code_page).str(), c.expect);
+  }
+}
+
+// An unfinished sequence just before the end (or a NUL) is one U+FFFD, and
+// the terminator still follows.
+TEST(MultibyteToUtf16, UnfinishedUtf8BeforeTheEndKeepsTheTerminator) {
+  struct {
+    std::string in, expect;
+  } cases[] = {
+      {"a\xE4", "a\0\xFD\xFF\0\0"s},
+      {"a\xF0\x9F", "a\0\xFD\xFF\0\0"s},
+      {"a\xE4\0b"s, "a\0\xFD\xFF\0\0"s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.in));
+    EXPECT_EQ(multibyte_to_utf16(Bytes(c.in), kCodePageUtf8).str(), c.expect);
   }
 }
 
@@ -88,7 +104,6 @@ TEST(Utf16ToMultibyte, UnitsBeforeTheFirstZeroUnit) {
       {"odd last byte", "a\0b"s, 936, "ab"},
       {"picture", "\xFE\x56"s, 936, "\xCD\xBC"},
       {"euro sign", "\xAC\x20"s, 936, "\x80"},
-      {"emoji becomes ?", "\x3D\xD8\x00\xDE" "a\0"s, 936, "?a"},
       {"U+FFFD becomes ?", "\xFD\xFF"s, 936, "?"},
       {"utf-8", "\xFE\x56\x3D\xD8\x00\xDE"s, 65001, "\xE5\x9B\xBE\xF0\x9F\x98\x80"},
       {"lone surrogate in utf-8", "\x00\xD8" "a\0"s, 65001, "\xEF\xBF\xBD" "a"},
@@ -114,7 +129,6 @@ TEST(Utf8ToAnsi, ConvertsToCodePage936) {
       {"ascii unchanged", "{\"file\":\"a.png\"}", "{\"file\":\"a.png\"}"},
       {"chinese", "\xE5\x9B\xBE\xE7\x89\x87", "\xCD\xBC\xC6\xAC"},  // 图片
       {"euro sign", "\xE2\x82\xAC", "\x80"},
-      {"outside 936 becomes ?", "a\xF0\x9F\x98\x80" "b", "a?b"},
       {"invalid utf-8 becomes ?", "a\xC3" "b\xFF", "a?b?"},
       {"empty", "", ""},
   };

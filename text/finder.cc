@@ -6,6 +6,7 @@
 #endif
 
 #include "text/internal/char_walk.h"
+#include "text/internal/find_bytes.h"
 
 namespace quillon::detail {
 
@@ -194,8 +195,10 @@ std::size_t Finder::next_folded_pair(std::size_t from) {
 }
 
 std::size_t Finder::next_memmem(std::size_t from) const {
-  const void* hit = memmem(hay_ + from, hay_size_ - from, needle_, needle_size_);
-  return hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - hay_) : kNoMatch;
+  const char* hay = reinterpret_cast<const char*>(hay_);
+  const char* hit = find_bytes(hay + from, hay_size_ - from, reinterpret_cast<const char*>(needle_),
+                               needle_size_);
+  return hit ? static_cast<std::size_t>(hit - hay) : kNoMatch;
 }
 
 std::size_t Finder::next_folded_scan(std::size_t from) {

@@ -255,7 +255,9 @@ TEST(Robustness, CodePage936RoundTripOfEveryDoubleByteCharacter) {
         ++mapped;
         ASSERT_EQ(back, s) << std::hex << lead << " " << trail;
       } else {
-        ASSERT_EQ(back.find_first_not_of("?" + s.substr(1, 1)), string::npos) << std::hex << lead;
+        string allowed = "?";
+        allowed += s[1];
+        ASSERT_EQ(back.find_first_not_of(allowed), string::npos) << std::hex << lead;
       }
     }
   }
