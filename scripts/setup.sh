@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quillon needs to build, test and run, when they
 # are missing. Safe to run again: packages already there are left alone.
+#   scripts/setup.sh            the Linux build
+#   scripts/setup.sh --windows  the Windows cross-build and Wine as well
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,15 @@ packages=(
   qt6-base-dev fonts-wqy-microhei
   xvfb xauth
 )
+if [ "${1:-}" = "--windows" ]; then
+  # mingw-w64 with POSIX threads (std::thread), zlib for Windows, GoogleTest's
+  # sources (built for Windows), Wine to run the Windows programs, flock and
+  # timeout for the test runner.
+  packages+=(
+    g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev googletest
+    wine wine64 util-linux coreutils
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
