@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Cross-builds Quillon for Windows (scripts/build-windows.sh) and runs every
 # Windows test program under Wine through ctest, in a fresh Wine prefix inside
-# the build folder.
+# the build folder. Arguments: the build folder, then options for cmake.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${1:-$root/build-windows}"
-"$root/scripts/build-windows.sh" "$build"
+shift || true
+"$root/scripts/build-windows.sh" "$build" "$@"
 
 prefix="$build/wine-prefix"
 export WINEDEBUG=-all
