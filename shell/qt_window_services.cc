@@ -83,7 +83,7 @@ void QtWindowServices::show_notice(const Text& text) {
   // the window stays usable and several notices can be open at once; only
   // this worker waits until the user closes it.
   auto wait = std::make_shared<NoticeClosed>();
-  ui_.post([text, wait] {
+  ui_.run([&text, wait] {
     QMessageBox* box = make_notice(text);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);

@@ -1,81 +1,50 @@
 #include "shell/ui_dispatcher.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
+#include <QObject>
 
-#include <cstdint>
+#include "shell/thread_sanitizer_marks.h"
 
 namespace quillon {
 
-UiDispatcher::UiDispatcher() : ui_thread_(std::this_thread::get_id()) {
-  wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake_fd_ >= 0) {
-    notifier_ = std::make_unique<QSocketNotifier>(wake_fd_, QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { drain(); });
-  }
-}
+// Qt hands a queued call to the receiver's thread, and wakes the caller
+// blocked on it, through its own mutex and semaphore, which the thread
+// sanitizer cannot see into. The call is therefore made by name, so that only
+// Qt's own code touches the call's event, and our side of each hand-over is
+// marked: the caller marks the receiver before queueing the call, the
+// receiver takes that mark before it reads the call, and the work is marked
+// once it has run, before the caller goes on.
+class UiDispatcher::Receiver : public QObject {
+  Q_OBJECT
 
-UiDispatcher::~UiDispatcher() {
-  notifier_.reset();
-  if (wake_fd_ >= 0) ::close(wake_fd_);
-}
-
-void UiDispatcher::push(const std::shared_ptr<Task>& task) {
-  {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(task);
+ public:
+  bool event(QEvent* event) override {
+    tsan::acquire(this);
+    return QObject::event(event);
   }
-  const std::uint64_t one = 1;
-  // The counter only wakes the loop; a full counter still leaves it readable.
-  [[maybe_unused]] const ssize_t written = ::write(wake_fd_, &one, sizeof one);
-}
+
+  Q_INVOKABLE void run_work(const void* work) {
+    (*static_cast<const std::function<void()>*>(work))();
+    tsan::release(work);
+  }
+};
+
+UiDispatcher::UiDispatcher()
+    : ui_thread_(std::this_thread::get_id()), receiver_(std::make_unique<Receiver>()) {}
+
+UiDispatcher::~UiDispatcher() = default;
 
 void UiDispatcher::run(const std::function<void()>& work) {
   if (on_ui_thread()) {
     work();
     return;
   }
-  if (wake_fd_ < 0) {
-    // No eventfd could be had: fall back on Qt's own blocking queued call.
-    QMetaObject::invokeMethod(&fallback_, work, Qt::BlockingQueuedConnection);
-    return;
-  }
-  auto task = std::make_shared<Task>();
-  task->work = work;
-  task->waited_for = true;
-  push(task);
-  std::unique_lock lock(mutex_);
-  finished_.wait(lock, [&task] { return task->done; });
-}
-
-void UiDispatcher::post(std::function<void()> work) {
-  if (wake_fd_ < 0) {
-    QMetaObject::invokeMethod(&fallback_, std::move(work), Qt::QueuedConnection);
-    return;
-  }
-  auto task = std::make_shared<Task>();
-  task->work = std::move(work);
-  push(task);
-}
-
-void UiDispatcher::drain() {
-  std::uint64_t count = 0;
-  [[maybe_unused]] const ssize_t got = ::read(wake_fd_, &count, sizeof count);
-  for (;;) {
-    std::shared_ptr<Task> task;
-    {
-      std::lock_guard lock(mutex_);
-      if (tasks_.empty()) return;
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
-    task->work();
-    if (task->waited_for) {
-      std::lock_guard lock(mutex_);
-      task->done = true;
-      finished_.notify_all();
-    }
-  }
+  const void* argument = &work;
+  tsan::release(receiver_.get());
+  QMetaObject::invokeMethod(receiver_.get(), "run_work", Qt::BlockingQueuedConnection,
+                            Q_ARG(const void*, argument));
+  tsan::acquire(&work);
 }
 
 }  // namespace quillon
+
+#include "ui_dispatcher.moc"

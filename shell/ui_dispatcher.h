@@ -1,17 +1,9 @@
-// Carries work from any thread to the user-interface thread. The hand-over
-// uses a mutex-guarded queue and an eventfd that wakes the thread's event
-// loop, so every hand-over is visible to the thread sanitizer (Qt's own queued
-// calls synchronise inside Qt, which is not instrumented).
+// Carries work from any thread to the user-interface thread and waits for it,
+// through Qt's own blocking queued call.
 #pragma once
 
-#include <QObject>
-#include <QSocketNotifier>
-
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace quillon {
@@ -30,31 +22,16 @@ class UiDispatcher {
   // Runs work on the user-interface thread and returns when it has run. On
   // that thread itself it runs at once. From another thread the caller waits
   // for the event loop; if the loop never runs again (the program is ending)
-  // the caller stays blocked until the process exits.
+  // the caller stays blocked until the process exits. The user-interface
+  // thread itself never waits for a caller.
   void run(const std::function<void()>& work);
-  // Queues work for the user-interface thread and returns at once.
-  void post(std::function<void()> work);
 
  private:
-  struct Task {
-    std::function<void()> work;
-    bool waited_for = false;
-    bool done = false;
-  };
-
-  void push(const std::shared_ptr<Task>& task);
-  // Runs every queued task; called by the notifier on the user-interface thread.
-  void drain();
+  class Receiver;
 
   const std::thread::id ui_thread_;
-  int wake_fd_ = -1;  // owned; closed by the destructor
-  std::unique_ptr<QSocketNotifier> notifier_;
-  // Lives on the user-interface thread; receives Qt's queued calls when there
-  // is no eventfd.
-  QObject fallback_;
-  std::mutex mutex_;
-  std::condition_variable finished_;
-  std::deque<std::shared_ptr<Task>> tasks_;
+  // Lives on the user-interface thread, where Qt runs the calls made to it.
+  std::unique_ptr<Receiver> receiver_;
 };
 
 }  // namespace quillon
