@@ -1,6 +1,7 @@
 #include "http/cookies.h"
 
 #include <string>
+#include <unordered_set>
 
 #include "text/helpers.h"
 #include "text/primitives.h"
@@ -26,13 +27,20 @@ Text merge_cookies(Text& old, Text& fresh) {
   TextList old_items = split_text(old, kSeparator);
   TextList items = split_text(fresh, kSeparator);
 
-  // items grows while this runs, so only the first old item of a name is
-  // carried over.
+  // The names the merged list holds so far, so that each old item costs one
+  // look-up instead of a walk over the list. The list grows while this runs,
+  // so only the first old item of a name is carried over.
+  std::unordered_set<std::string> names;
+  names.reserve(items.size() + old_items.size());
+  for (const Text& item : items) names.insert(cookie_name(item).str());
   for (const Text& item : old_items) {
-    if (!has_cookie_named(items, cookie_name(item))) list_append(items, item);
+    if (names.insert(cookie_name(item).str()).second) list_append(items, item);
   }
 
   std::string joined;
+  std::size_t total = 0;
+  for (const Text& item : items) total += item.view().size() + kSeparator.view().size();
+  joined.reserve(total);
   for (const Text& item : items) {
     if (text_right(item, text_length(kDeletedMark)) == kDeletedMark) continue;
     joined += item.view();

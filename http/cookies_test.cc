@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <string>
+
 namespace quillon {
 namespace {
 
@@ -42,6 +46,45 @@ TEST(MergeCookies, ReplyCookiesFirstThenUnnamedOldOnes) {
     EXPECT_EQ(merged, Text(c.expect));
     EXPECT_EQ(old_text, Text(c.expect));  // also stored into old
   }
+}
+
+// A reply that sets thousands of cookies over a jar that holds thousands: the
+// same order and the same survivors as for small texts, and no walk over the
+// list per item (which took half a minute at this size).
+TEST(MergeCookies, ThousandsOfItems) {
+  constexpr int kFresh = 20000;
+  std::string fresh_text;
+  std::string old_text;
+  std::string expect;
+  auto add = [](std::string& text, const std::string& item) {
+    if (!text.empty()) text += "; ";
+    text += item;
+  };
+  for (int i = 0; i < kFresh; ++i) {
+    const std::string name = "c" + std::to_string(i);
+    const bool deleted = i % 100 == 7;
+    add(fresh_text, name + (deleted ? "=deleted" : "=new" + std::to_string(i)));
+    if (!deleted) add(expect, name + "=new" + std::to_string(i));
+  }
+  // Old items: half named by the reply (replaced or deleted there), half not;
+  // a second item of a name the reply does not set is not carried over.
+  for (int i = kFresh / 2; i < kFresh + kFresh / 2; ++i) {
+    const std::string name = "c" + std::to_string(i);
+    add(old_text, name + "=old");
+    if (i % 10 == 3) add(old_text, name + "=again");
+    if (i >= kFresh) add(expect, name + "=old");
+  }
+  Text old_value(old_text);
+  Text fresh_value(fresh_text);
+  const auto start = std::chrono::steady_clock::now();
+  const Text merged = merge_cookies(old_value, fresh_value);
+  const auto took = std::chrono::steady_clock::now() - start;
+  std::printf("merge of %d reply items into %d jar items: %.1f ms\n", kFresh, kFresh + kFresh / 10,
+              std::chrono::duration<double, std::milli>(took).count());
+  EXPECT_TRUE(merged == Text(expect));
+  EXPECT_EQ(old_value, merged);
+  // Generous bound for sanitizer builds; the linear merge takes milliseconds.
+  EXPECT_LT(took, std::chrono::seconds(3));
 }
 
 TEST(MergeCookies, NormalisesTheReplyTextInPlace) {
