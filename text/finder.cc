@@ -47,7 +47,13 @@ Finder::Finder(std::string_view haystack, std::string_view needle, bool ignore_c
       needle_(reinterpret_cast<const unsigned char*>(needle.data())),
       needle_size_(needle.size()) {
   bool has_letter = false;
-  for (std::size_t i = 0; i < needle_size_; ++i) has_letter |= is_ascii_letter(needle_[i]);
+  if (ignore_case) {
+    trail_.assign(needle_size_, 0);
+    for (std::size_t i = 0; i < needle_size_; i += needle_[i] >= 0x80 ? 2 : 1) {
+      if (needle_[i] >= 0x80 && i + 1 < needle_size_) trail_[i + 1] = 1;
+    }
+    for (std::size_t i = 0; i < needle_size_; ++i) has_letter |= folds_at(i);
+  }
   const bool folded = ignore_case && has_letter;
   mode_ = folded ? Mode::kFoldedAnchor : Mode::kAnchor;
   // A folded letter is looked up in both cases, which costs about twice as
@@ -55,7 +61,7 @@ Finder::Finder(std::string_view haystack, std::string_view needle, bool ignore_c
   int best = 1 << 30;
   for (std::size_t i = 0; i < needle_size_; ++i) {
     const unsigned char c = needle_[i];
-    const bool two_cases = folded && is_ascii_letter(c);
+    const bool two_cases = folded && folds_at(i);
     const int rank = two_cases ? byte_rank(fold_ascii(c)) + 40 : byte_rank(c);
     if (rank < best) {
       best = rank;
@@ -80,9 +86,10 @@ Finder::Finder(std::string_view haystack, std::string_view needle, bool ignore_c
     const std::size_t offsets[2] = {first, second};
     for (int k = 0; k < 2; ++k) {
       const unsigned char c = needle_[offsets[k]];
+      const bool letter = folds_at(offsets[k]);
       pair_offset_[k] = offsets[k];
-      pair_mask_[k] = is_ascii_letter(c) ? 0x20 : 0;
-      pair_value_[k] = is_ascii_letter(c) ? fold_ascii(c) : c;
+      pair_mask_[k] = letter ? 0x20 : 0;
+      pair_value_[k] = letter ? fold_ascii(c) : c;
     }
     mode_ = Mode::kFoldedPair;
   }
@@ -90,7 +97,7 @@ Finder::Finder(std::string_view haystack, std::string_view needle, bool ignore_c
   const unsigned char a = needle_[anchor_offset_];
   anchor_a_ = a;
   anchor_b_ = a;
-  if (folded && is_ascii_letter(a)) {
+  if (folded && folds_at(anchor_offset_)) {
     anchor_a_ = fold_ascii(a);
     anchor_b_ = static_cast<unsigned char>(anchor_a_ - ('a' - 'A'));
   }
@@ -117,10 +124,12 @@ bool Finder::equal_at(std::size_t at) const {
     return std::memcmp(h, needle_, needle_size_) == 0;
   }
   for (std::size_t i = 0; i < needle_size_; ++i) {
-    if (fold_ascii(h[i]) != fold_ascii(needle_[i])) return false;
+    if (trail_[i] ? h[i] != needle_[i] : fold_ascii(h[i]) != fold_ascii(needle_[i])) return false;
   }
   return true;
 }
+
+bool Finder::folds_at(std::size_t i) const { return is_ascii_letter(needle_[i]) && !trail_[i]; }
 
 bool Finder::too_many_misses(std::size_t at) {
   ++misses_;
@@ -218,7 +227,11 @@ std::size_t Finder::next_folded_scan(std::size_t from) {
     const unsigned char c = fold_ascii(hay_[i]);
     while (k > 0 && c != fold_ascii(needle_[k])) k = failure_[k - 1];
     if (c == fold_ascii(needle_[k])) ++k;
-    if (k == m) return i + 1 - m;
+    if (k == m) {
+      // The scan folds every byte; a trail byte must also match exactly.
+      if (equal_at(i + 1 - m)) return i + 1 - m;
+      k = failure_[k - 1];
+    }
   }
   return kNoMatch;
 }

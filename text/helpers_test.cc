@@ -112,6 +112,9 @@ TEST(ReplacePairs, FiveReplacementsInTurnIgnoringCase) {
                           Text(), Text(), Text("c"), Text("C"))
                 .str(),
             "a-C");
+  // Trail bytes of double-byte characters never fold.
+  EXPECT_EQ(replace_pairs(Text("\x8f" "z.PNG"), Text("\x8f" "Z"), Text(), Text(".png"), Text("!")).str(),
+            "\x8f" "z!");
 }
 
 }  // namespace

@@ -24,12 +24,16 @@ using std::string;
 bool high(unsigned char c) { return c >= 0x80; }
 unsigned char lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
 
+// Compares at character start p; ignoring case folds only ASCII letters that
+// start a character of the text's walk from p (a trail byte must be equal).
 bool same_at(const string& t, std::size_t p, const string& n, bool fold) {
   if (t.size() - p < n.size()) return false;
+  bool trail = false;
   for (std::size_t i = 0; i < n.size(); ++i) {
     const auto a = static_cast<unsigned char>(t[p + i]);
     const auto b = static_cast<unsigned char>(n[i]);
-    if (fold ? lower(a) != lower(b) : a != b) return false;
+    if (fold && !trail ? lower(a) != lower(b) : a != b) return false;
+    trail = !trail && high(a);
   }
   return true;
 }

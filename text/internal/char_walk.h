@@ -19,6 +19,11 @@ inline unsigned char fold_ascii(unsigned char c) {
 
 // Finds byte-level occurrences of a needle in a haystack, exactly or with ASCII
 // letters folded. Both views must outlive the finder; the needle is not empty.
+// Folding applies only where the needle's own character walk stands on a
+// character start: the trail byte of a double-byte character is always
+// compared exactly, even when it lies in the range of the ASCII letters. For a
+// candidate on a character start of the haystack both walks agree, since
+// bytes of 0x80 and above (the lead bytes) must be equal.
 //
 // Candidates are found with memchr on the needle's rarest byte (by a rough
 // frequency ranking of page text), or, ignoring case, by testing its two
@@ -43,6 +48,8 @@ class Finder {
   std::size_t next_folded_scan(std::size_t from);
   std::size_t next_folded_pair(std::size_t from);
   bool equal_at(std::size_t at) const;
+  // True when needle byte i folds: an ASCII letter that is not a trail byte.
+  bool folds_at(std::size_t i) const;
   // Counts a candidate that did not match; true when the linear search
   // should take over.
   bool too_many_misses(std::size_t at);
@@ -67,6 +74,9 @@ class Finder {
   std::size_t pair_offset_[2] = {0, 0};
   unsigned char pair_mask_[2] = {0, 0};
   unsigned char pair_value_[2] = {0, 0};
+  // Folded search: 1 for each needle byte that is the trail byte of a
+  // double-byte character (compared exactly), 0 otherwise.
+  std::vector<unsigned char> trail_;
   std::size_t misses_ = 0;
   std::size_t first_from_ = kNoMatch;
   // Folded failure table for the linear folded scan, built when needed.
