@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "text/gzip.h"
 
@@ -36,11 +37,24 @@ class InflateStream {
   bool ok_ = false;
 };
 
+// True when data begins with the gzip magic bytes or a zlib header: method 8
+// (deflate) in the low nibble, a window size code of at most 7, and the first
+// two bytes, read as a big-endian number, a multiple of 31.
+bool looks_compressed(std::string_view data) {
+  if (data.size() < 2) return false;
+  const auto first = static_cast<unsigned char>(data[0]);
+  const auto second = static_cast<unsigned char>(data[1]);
+  if (first == 0x1F && second == 0x8B) return true;
+  return (first & 0x0F) == 8 && (first >> 4) <= 7 && ((first << 8) | second) % 31 == 0;
+}
+
 }  // namespace
 
 Bytes decode_gzip_body(const Bytes& body) {
+  if (body.empty()) return {};
+  if (!looks_compressed(body.view())) return body;
   InflateStream stream;
-  if (!stream.ok() || body.empty()) return {};
+  if (!stream.ok()) return {};
   z_stream* z = stream.get();
   const auto* in = reinterpret_cast<const Bytef*>(body.data());
   const std::size_t in_size = body.view().size();

@@ -64,19 +64,45 @@ TEST(DecodeGzipBody, DecodesWholeStreams) {
   }
 }
 
+// Streams that begin like gzip or zlib but break at once give nothing.
 TEST(DecodeGzipBody, RejectedOrEmptyBodiesGiveEmpty) {
   struct {
     const char* name;
     std::string body;
   } cases[] = {
       {"empty", ""},
-      {"garbage", "this is not compressed"},
-      {"raw deflate without a header", compress_with("hello hello", Wrap::kRaw)},
       {"gzip header only", compress_with("abc", Wrap::kGzip).substr(0, 10)},
+      {"gzip magic only", "\x1f\x8b"},
+      {"gzip magic, bad method", "\x1f\x8b\x07\x00 rest of the body"},
+      {"zlib header, broken data", std::string("\x78\x9c\xff\xff\xff\xff", 6)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(decode_gzip_body(Bytes(c.body)).empty());
+  }
+}
+
+// A body that is neither a gzip nor a zlib stream is a plain reply.
+TEST(DecodeGzipBody, UncompressedBodiesComeBackUnchanged) {
+  struct {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"JSON", "{\"name\":\"a.png\",\"status\":\"ok\"}"},
+      {"text", "this is not compressed"},
+      {"one byte", "x"},
+      {"raw deflate without a header", compress_with("hello hello", Wrap::kRaw)},
+      {"gzip magic reversed", "\x8b\x1f\x08\x00"},
+      // 78 9D fails the header check (0x789D is not a multiple of 31).
+      {"zlib look-alike, check bits wrong", "\x78\x9d plain"},
+      // 88 1C passes the check bits, but window size code 8 is not allowed.
+      {"zlib look-alike, window too large", std::string("\x88\x1c", 2) + "abc"},
+      {"nul bytes", std::string(10, '\0')},
+      {"longer than a chunk", page_text(20000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(decode_gzip_body(Bytes(c.body)).str() == c.body);
   }
 }
 

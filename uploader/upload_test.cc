@@ -213,8 +213,9 @@ TEST_F(UploadImage, SiteWithTrailingSlashDoublesTheSlash) {
   const auto requests = forum_.requests();
   EXPECT_NE(find_request(requests, std::string("/") + kProfileTarget), nullptr);
   EXPECT_NE(find_request(requests, "//upload"), nullptr);
-  // The forum knows neither address; its 404 page is no gzip reply.
-  EXPECT_EQ(window_.notices(), TextList{kUploadFailed});
+  // The forum knows neither address; its plain 404 page is the reply text.
+  EXPECT_EQ(window_.notices(),
+            TextList{text_concat(kUploadFailed, Text("<html><body>No such page</body></html>"))});
   EXPECT_EQ(window_.clipboard_writes(), TextList{Text()});
 }
 
@@ -266,7 +267,10 @@ TEST(UploadReply, EachReplyTakesItsPath) {
       {"no markers on the profile page", "<p>login first</p>",
        gzip_compress("{\"filename\":\"x.png\"}"), Text(), Text("/x.png")},
       {"empty reply", page, "", kUploadFailed, Text()},
-      {"plain reply, not gzip", page, "{\"filename\":\"x.png\"}", kUploadFailed, Text()},
+      // A reply that is not compressed is read as it is.
+      {"plain reply, not gzip", page, "{\"filename\":\"x.png\"}", Text(), Text("/u/ab/x.png")},
+      {"plain reply without a stored name", page, "<p>denied</p>",
+       text_concat(kUploadFailed, Text("<p>denied</p>")), Text()},
       {"marker behind a NUL", page, gzip_compress(std::string("err\0\"filename\":\"x\"", 19)),
        text_concat(kUploadFailed, Text("err")), Text()},
       {"invalid utf-8, no marker", page, gzip_compress("bad \xFF\xFE reply"),
