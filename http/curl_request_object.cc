@@ -1,12 +1,25 @@
-// The request object on top of one libcurl easy handle.
+// The request object on top of one libcurl easy handle, driven through a
+// multi handle so that the object itself keeps the time.
 //
 // Mapping of the request object's operations:
-//  - SetTimeouts: resolve + connect time go to CURLOPT_CONNECTTIMEOUT_MS; the
-//    send and receive limits become a stall limit (less than 1 byte/s for that
-//    many seconds, rounded up), so a long transfer that keeps moving is never
-//    cut off. Without SetTimeouts: 60 s to connect, 30 s of stall, the request
-//    object's usual defaults. A stall limit of 0 or less sets none; a connect
-//    limit of 0 leaves libcurl's own (300 s).
+//  - SetTimeouts: resolve + connect time go to CURLOPT_CONNECTTIMEOUT_MS. The
+//    send limit is a stall limit while the request body goes out: the
+//    exchange fails when no body byte has moved for that long, so a slow
+//    uplink that keeps moving is never cut off. The request counts as sent
+//    once libcurl has handed over all of it and the socket's send queue has
+//    drained (bytes waiting in the queue are still being sent). The receive
+//    limit is a deadline for the whole reply, counted from that moment, so a
+//    silent, stalled or trickling server ends the exchange in time. Without SetTimeouts: 60 s to connect, 30 s of stall and 30 s for
+//    the reply, the request object's usual defaults. A limit of 0 or less sets
+//    none (a connect limit of 0 leaves libcurl's own, 300 s).
+//  - Reply limits: a body over kMaxReplyBody or a header section over
+//    kMaxReplyHeaders ends the exchange as failed. The body is kept in one
+//    buffer sized from Content-Length when the reply gives one; otherwise it
+//    grows by doubling up to 1 MiB and then reserves the ceiling at once, whose
+//    pages the system only provides as bytes arrive, so the buffer is never
+//    copied while large.
+//  - No exception leaves a libcurl callback: a failed allocation inside one
+//    ends the transfer as failed.
 //  - Redirects are followed (at most 10) unless Option(6, 0).
 //  - Option(4, flags): the certificate-error bits turn off peer checking
 //    (untrusted issuer, wrong usage, invalid date) and host-name checking
@@ -26,12 +39,17 @@
 //  - GetAllResponseHeaders: the header lines of the final reply, without its
 //    status line, each ended by CR LF.
 //  - Any failure (no handle, unresolvable host, refused connection, time-out,
-//    too many redirects) leaves body, headers and status empty.
+//    too many redirects, a reply over the limits) leaves body, headers and
+//    status empty.
 #include <curl/curl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,9 +60,21 @@
 namespace quillon {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr long kMaxRedirects = 10;
 constexpr std::int64_t kDefaultConnectMs = 60000;
 constexpr std::int64_t kDefaultStallMs = 30000;
+constexpr std::int64_t kDefaultReplyMs = 30000;
+// Longest wait for socket activity before the limits are looked at again.
+constexpr std::chrono::milliseconds kLongestWait{1000};
+// How often the send queue is looked at while it drains.
+constexpr std::chrono::milliseconds kDrainLook{50};
+// A body without a known length grows by doubling up to this size; beyond it
+// the buffer is made as large as the ceiling in one step.
+constexpr std::size_t kDoublingLimit = 1024 * 1024;
+constexpr auto kBodyCeiling = static_cast<std::size_t>(kMaxReplyBody);
+constexpr auto kHeaderCeiling = static_cast<std::size_t>(kMaxReplyHeaders);
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -55,12 +85,14 @@ bool same_name(std::string_view a, std::string_view b) {
 
 class CurlRequestObject final : public RequestObject {
  public:
-  explicit CurlRequestObject(detail::CurlEasy easy) : easy_(std::move(easy)) {}
+  CurlRequestObject(detail::CurlEasy easy, detail::CurlMulti multi)
+      : easy_(std::move(easy)), multi_(std::move(multi)) {}
 
   void SetTimeouts(std::int32_t resolve_ms, std::int32_t connect_ms, std::int32_t send_ms,
                    std::int32_t receive_ms) override {
     connect_ms_ = std::int64_t{std::max(resolve_ms, 0)} + std::max(connect_ms, 0);
-    stall_ms_ = std::max(std::max(send_ms, 0), std::max(receive_ms, 0));
+    stall_ms_ = std::max(send_ms, 0);
+    reply_ms_ = std::max(receive_ms, 0);
   }
 
   void SetProxy(std::int32_t setting, const Text& server) override {
@@ -101,7 +133,11 @@ class CurlRequestObject final : public RequestObject {
   void Send(const Bytes& body) override { perform(body.view()); }
   void Send(const Text& body) override { perform(body.view()); }
 
-  Bytes ResponseBody() override { return Bytes(std::string_view(body_)); }
+  Bytes ResponseBody() override {
+    Bytes body(std::move(body_));
+    body_ = std::string();
+    return body;
+  }
   Text GetAllResponseHeaders() override { return Text(std::string_view(reply_headers_)); }
   std::int32_t Status() override { return status_; }
   Text StatusText() override { return Text(std::string_view(status_text_)); }
@@ -114,10 +150,12 @@ class CurlRequestObject final : public RequestObject {
   };
 
   void clear_reply() {
-    body_.clear();
-    reply_headers_.clear();
+    body_ = std::string();
+    reply_headers_ = std::string();
     status_text_.clear();
     status_ = 0;
+    header_bytes_ = 0;
+    callback_failed_ = false;
   }
 
   bool has_header(std::string_view name) const {
@@ -171,11 +209,8 @@ class CurlRequestObject final : public RequestObject {
     set(curl_easy_setopt(curl, CURLOPT_PROXY, proxy_.c_str()));  // "" means no proxy at all
     set(curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L));
 
+    // The stall and reply limits are kept by run_transfer.
     set(curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_ms_)));
-    if (stall_ms_ > 0) {
-      set(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L));
-      set(curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>((stall_ms_ + 999) / 1000)));
-    }
 
     set(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, follow_redirects_ ? 1L : 0L));
     set(curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects));
@@ -199,21 +234,33 @@ class CurlRequestObject final : public RequestObject {
     set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, this));
     set(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CurlRequestObject::on_header));
     set(curl_easy_setopt(curl, CURLOPT_HEADERDATA, this));
+    set(curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &CurlRequestObject::on_socket_opened));
+    set(curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, this));
+    set(curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, &CurlRequestObject::on_socket_closing));
+    set(curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, this));
     return ok;
   }
 
   void perform(std::string_view body) {
     clear_reply();
-    if (!easy_ || url_.empty() || method_.empty()) return;
+    if (!easy_ || !multi_ || url_.empty() || method_.empty()) return;
     CURL* curl = easy_.get();
     curl_easy_reset(curl);
-    detail::CurlHeaderList header_list;
-    bool done = set_options(curl, body, header_list) && curl_easy_perform(curl) == CURLE_OK;
+    bool done = false;
+    try {
+      detail::CurlHeaderList header_list;
+      done = set_options(curl, body, header_list) && run_transfer(curl);
+      // The header list and the caller's body must not be used after this call.
+      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    } catch (const std::bad_alloc&) {
+      // Setting up (copies of headers and addresses) ran out of memory: the
+      // exchange fails like any other.
+      done = false;
+      curl_easy_reset(curl);
+    }
     long status = 0;
     if (done) done = curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0;
-    // The header list and the caller's body must not be used after this call.
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
     if (!done) {
       clear_reply();
       return;
@@ -221,39 +268,179 @@ class CurlRequestObject final : public RequestObject {
     status_ = static_cast<std::int32_t>(status);
   }
 
-  static size_t on_body(char* data, size_t size, size_t count, void* self_pointer) {
-    auto* self = static_cast<CurlRequestObject*>(self_pointer);
-    size_t n = size * count;
-    // A body too large for a Bytes value ends the transfer as a failure.
-    if (self->body_.size() + n > static_cast<size_t>(kMaxValueSize)) return 0;
-    self->body_.append(data, n);
-    return n;
+  // Runs the transfer to its end, keeping the stall limit while the request
+  // body goes out and the reply deadline once it has; true when libcurl
+  // finished without error and no callback refused data.
+  bool run_transfer(CURL* curl) {
+    detail::CurlTransfer transfer(multi_.get(), curl);
+    if (!transfer) return false;
+    const auto stall_limit = std::chrono::milliseconds(stall_ms_);
+    const auto reply_limit = std::chrono::milliseconds(reply_ms_);
+    curl_off_t last_moved = -1;  // bytes handed over and gone from the send queue
+    Clock::time_point last_move = Clock::now();
+    constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
+    Clock::time_point reply_deadline = kNoDeadline;
+    for (;;) {
+      int running = 0;
+      if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) return false;
+      if (running == 0) break;
+
+      // Where the exchange stands: before the request goes out (libcurl's
+      // connect limit applies), sending its body, or waiting for the reply.
+      // libcurl counts a byte as uploaded once the socket took it; the
+      // system may hold megabytes of them in the socket's send queue, which a
+      // slow uplink takes a long time to drain. The request counts as sent
+      // when libcurl has handed over the whole body and the queue is empty.
+      curl_off_t pretransfer = 0;
+      curl_off_t uploaded = 0;
+      curl_off_t upload_size = 0;
+      curl_easy_getinfo(curl, CURLINFO_PRETRANSFER_TIME_T, &pretransfer);
+      curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+      curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_UPLOAD_T, &upload_size);
+      const curl_off_t queued = pretransfer > 0 ? unsent_bytes() : 0;
+      const Clock::time_point now = Clock::now();
+      Clock::time_point wake = now + kLongestWait;
+      if (pretransfer > 0 && (uploaded < upload_size || queued > 0)) {
+        // Sending (again, after a redirect that repeats the body): only a
+        // stall ends it.
+        reply_deadline = kNoDeadline;
+        if (uploaded - queued != last_moved) {
+          last_moved = uploaded - queued;
+          last_move = now;
+        }
+        if (stall_ms_ > 0) {
+          if (now >= last_move + stall_limit) return false;
+          wake = std::min(wake, last_move + stall_limit);
+        }
+        // Nothing wakes the wait when the queue drains: look again soon.
+        if (uploaded >= upload_size) wake = std::min(wake, now + kDrainLook);
+      } else if (pretransfer > 0 && reply_ms_ > 0) {
+        // The request is out; a redirect to a further address stays within
+        // the same deadline.
+        if (reply_deadline == kNoDeadline) reply_deadline = now + reply_limit;
+        if (now >= reply_deadline) return false;
+        wake = std::min(wake, reply_deadline);
+      }
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
+      const int wait_ms = static_cast<int>(std::clamp<std::int64_t>(wait.count(), 1, kLongestWait.count()));
+      if (curl_multi_poll(multi_.get(), nullptr, 0, wait_ms, nullptr) != CURLM_OK) return false;
+    }
+    CURLcode result = CURLE_FAILED_INIT;
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_.get(), &queued)) {
+      if (message->msg == CURLMSG_DONE && message->easy_handle == curl) result = message->data.result;
+    }
+    return result == CURLE_OK && !callback_failed_;
   }
 
-  static size_t on_header(char* data, size_t size, size_t count, void* self_pointer) {
+  // Bytes this object's sockets still hold in their send queues (not yet
+  // acknowledged by the peer); idle sockets hold none. 0 when the system
+  // cannot tell.
+  curl_off_t unsent_bytes() const {
+    curl_off_t total = 0;
+    for (const curl_socket_t socket : sockets_) {
+      int queued = 0;
+      if (::ioctl(socket, TIOCOUTQ, &queued) == 0 && queued > 0) total += queued;
+    }
+    return total;
+  }
+
+  // libcurl calls these for every socket it opens for this object and when
+  // it closes one (also when the multi handle goes), so the object knows
+  // which send queues to look at.
+  static int on_socket_opened(void* self_pointer, curl_socket_t socket, curlsocktype /*purpose*/) noexcept {
     auto* self = static_cast<CurlRequestObject*>(self_pointer);
-    size_t n = size * count;
+    try {
+      self->sockets_.push_back(socket);
+    } catch (...) {
+      // Not knowing the socket only makes the request count as sent as soon
+      // as libcurl has handed it over.
+    }
+    return CURL_SOCKOPT_OK;
+  }
+
+  static int on_socket_closing(void* self_pointer, curl_socket_t socket) noexcept {
+    auto* self = static_cast<CurlRequestObject*>(self_pointer);
+    std::erase(self->sockets_, socket);
+    return ::close(socket);
+  }
+
+  // Takes n more body bytes; false (and nothing kept) when the body would
+  // pass the ceiling.
+  bool take_body(const char* data, std::size_t n) {
+    if (body_.empty()) {
+      // A length announced beyond the ceiling fails at the first byte.
+      curl_off_t length = -1;
+      curl_easy_getinfo(easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      if (length > static_cast<curl_off_t>(kBodyCeiling)) return false;
+      if (length > 0) body_.reserve(static_cast<std::size_t>(length));
+    }
+    if (n > kBodyCeiling - body_.size()) return false;
+    const std::size_t need = body_.size() + n;
+    if (need > body_.capacity()) {
+      body_.reserve(need <= kDoublingLimit ? std::max(need, std::min(2 * body_.capacity(), kDoublingLimit))
+                                           : kBodyCeiling);
+    }
+    body_.append(data, n);
+    return true;
+  }
+
+  // Takes one header line (CR LF included) of the reply.
+  bool take_header(const char* data, std::size_t n) {
     std::string_view line(data, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
       // A new status line: a redirect or an interim reply came before, and
       // only the final reply's headers are kept.
-      self->reply_headers_.clear();
+      reply_headers_.clear();
+      header_bytes_ = 0;
       std::size_t code_end = line.find(' ', line.find(' ') + 1);
-      self->status_text_ = code_end == std::string_view::npos ? "" : std::string(line.substr(code_end + 1));
+      status_text_ = code_end == std::string_view::npos ? "" : std::string(line.substr(code_end + 1));
     } else if (!line.empty()) {
-      self->reply_headers_.append(line);
-      self->reply_headers_.append("\r\n");
+      reply_headers_.append(line);
+      reply_headers_.append("\r\n");
     }
-    return n;
+    header_bytes_ += n;
+    return header_bytes_ <= kHeaderCeiling;
+  }
+
+  // libcurl's callbacks: a refusal (any other count than n) ends the
+  // transfer as failed; an exception, a failed allocation above all, must not
+  // travel through libcurl's C frames, so it is turned into a refusal.
+  static size_t on_body(char* data, size_t size, size_t count, void* self_pointer) noexcept {
+    auto* self = static_cast<CurlRequestObject*>(self_pointer);
+    const size_t n = size * count;
+    try {
+      if (self->take_body(data, n)) return n;
+    } catch (...) {
+    }
+    self->callback_failed_ = true;
+    return 0;
+  }
+
+  static size_t on_header(char* data, size_t size, size_t count, void* self_pointer) noexcept {
+    auto* self = static_cast<CurlRequestObject*>(self_pointer);
+    const size_t n = size * count;
+    try {
+      if (self->take_header(data, n)) return n;
+    } catch (...) {
+    }
+    self->callback_failed_ = true;
+    return 0;
   }
 
   detail::CurlEasy easy_;
+  // Sockets libcurl opened for this object and has not closed. Declared
+  // before multi_, so that it still exists while the multi handle closes
+  // its cached connections.
+  std::vector<curl_socket_t> sockets_;
+  detail::CurlMulti multi_;
   std::string method_;
   std::string url_;
   std::string proxy_;
   std::int64_t connect_ms_ = kDefaultConnectMs;
   std::int64_t stall_ms_ = kDefaultStallMs;
+  std::int64_t reply_ms_ = kDefaultReplyMs;
   bool follow_redirects_ = true;
   bool verify_peer_ = true;
   bool verify_host_ = true;
@@ -265,6 +452,8 @@ class CurlRequestObject final : public RequestObject {
   std::string reply_headers_;
   std::string status_text_;
   std::int32_t status_ = 0;
+  std::size_t header_bytes_ = 0;   // of the current reply's header section
+  bool callback_failed_ = false;  // a callback refused data
 };
 
 }  // namespace
@@ -277,8 +466,9 @@ void http_global_init() {
 std::shared_ptr<RequestObject> create_request_object() {
   http_global_init();
   detail::CurlEasy easy;
-  if (!easy) return nullptr;
-  return std::make_shared<CurlRequestObject>(std::move(easy));
+  detail::CurlMulti multi;
+  if (!easy || !multi) return nullptr;
+  return std::make_shared<CurlRequestObject>(std::move(easy), std::move(multi));
 }
 
 }  // namespace quillon

@@ -24,12 +24,20 @@ inline constexpr std::int32_t kIgnoreNameMismatch = 0x1000;
 inline constexpr std::int32_t kIgnoreAllCertificateErrors =
     kIgnoreIssuerUsageDateErrors | kIgnoreNameMismatch;
 
+// Largest reply body and header section an exchange takes. A reply beyond
+// either ends the exchange as failed, so a hostile server cannot exhaust memory.
+inline constexpr std::int64_t kMaxReplyBody = 64 * 1024 * 1024;
+inline constexpr std::int64_t kMaxReplyHeaders = 1024 * 1024;
+
 class RequestObject {
  public:
   virtual ~RequestObject() = default;
 
-  // Resolve, connect, send and receive limits in milliseconds, each a limit on
-  // one operation (a transfer that keeps moving is not cut off).
+  // Resolve, connect, send and receive limits in milliseconds. Resolving and
+  // connecting together get resolve + connect; sending the request body may
+  // stall (no byte moving) for at most send, however long a moving upload
+  // takes; once the request has been sent the whole reply must arrive within
+  // receive. A limit of 0 or less sets none.
   virtual void SetTimeouts(std::int32_t resolve_ms, std::int32_t connect_ms,
                            std::int32_t send_ms, std::int32_t receive_ms) = 0;
   // setting 2: use the named proxy server.
@@ -46,6 +54,7 @@ class RequestObject {
   // Sends the request with a text body.
   virtual void Send(const Text& body) = 0;
   // The reply body as received (no content decoding); empty after a failure.
+  // The body is handed over, not copied: a second read gives the empty value.
   virtual Bytes ResponseBody() = 0;
   // The final reply's header lines, CR LF separated; empty after a failure.
   virtual Text GetAllResponseHeaders() = 0;

@@ -1,0 +1,332 @@
+// The libcurl request object, driven through web_request, against servers that
+// misbehave: endless or oversized replies, trickling and silent servers,
+// request bodies read slowly or not at all, a reply that sets thousands of
+// cookies, and an address space too small for a large reply. Every case must
+// end, fail cleanly (empty body, status 0) where it is hostile, and keep its
+// memory bounded. Each case prints how long the call took and the peak
+// resident memory of the process while it ran.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "http/request_object.h"
+#include "http/testing/scripted_server.h"
+#include "http/testing/test_server.h"
+#include "http/web_request.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUILLON_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUILLON_SANITIZED 1
+#endif
+#endif
+
+namespace quillon {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ScriptedConnection;
+using testing::ScriptedServer;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kCeiling = static_cast<std::size_t>(kMaxReplyBody);
+
+// Resident memory of this process from /proc/self/status, in MiB; -1 when the
+// line is missing.
+double status_mib(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::string(key).size())) / 1024.0;
+  }
+  return -1;
+}
+
+// Starts a new peak of resident memory (Linux 4.0 and later); false when the
+// system does not allow it, and the peak then covers the whole run.
+bool reset_resident_peak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+// What one exchange gave back and what it cost.
+struct Outcome {
+  Bytes body;
+  Text headers;
+  std::int32_t status = -1;
+  double seconds = 0;
+};
+
+Outcome measured(const std::string& label, const WebRequestOptions& options) {
+  const double before = status_mib("VmRSS:");
+  const bool reset = reset_resident_peak();
+  Outcome outcome;
+  WebRequestOptions call = options;
+  call.reply_headers = &outcome.headers;
+  call.status_code = &outcome.status;
+  const auto start = Clock::now();
+  outcome.body = web_request(call);
+  outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("[measure] %-40s returned after %6.2f s, peak resident %6.1f MiB%s (%.1f MiB before)\n",
+              label.c_str(), outcome.seconds, status_mib("VmHWM:"), reset ? "" : " over the run", before);
+  return outcome;
+}
+
+void expect_failed(const Outcome& outcome) {
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(outcome.body.empty()) << outcome.body.size() << " bytes";
+  EXPECT_TRUE(outcome.headers.empty()) << outcome.headers.str().substr(0, 200);
+}
+
+// Writes the block again and again until the peer goes.
+void write_forever(ScriptedConnection& connection, const std::string& block) {
+  while (connection.write(block)) {
+  }
+}
+
+const std::string kBlock(64 * 1024, 'x');
+
+std::string chunk_of(const std::string& data) {
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+  return size + data + "\r\n";
+}
+
+// Replies whose size or pace is hostile, each to a plain GET.
+TEST(HostileServer, RepliesFailWithinTheirLimits) {
+  struct Case {
+    const char* label;
+    std::function<void(ScriptedConnection&)> reply;  // after the request head was read
+    std::int32_t timeout_seconds;
+    std::size_t expect_body;  // 0: the exchange must fail
+    std::chrono::milliseconds bound;
+  } cases[] = {
+      {"endless body without a length",
+       [](ScriptedConnection& c) {
+         if (c.write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) write_forever(c, kBlock);
+       },
+       30, 0, 20s},
+      {"endless chunked body",
+       [](ScriptedConnection& c) {
+         if (c.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) write_forever(c, chunk_of(kBlock));
+       },
+       30, 0, 20s},
+      {"length announced beyond the ceiling",
+       [](ScriptedConnection& c) {
+         if (c.write("HTTP/1.1 200 OK\r\nContent-Length: 68719476736\r\n\r\n")) write_forever(c, kBlock);
+       },
+       30, 0, 20s},
+      {"one byte over the ceiling",
+       [](ScriptedConnection& c) {
+         if (!c.write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kCeiling + 1) + "\r\n\r\n")) return;
+         for (std::size_t sent = 0; sent < kCeiling; sent += kBlock.size()) {
+           if (!c.write(kBlock)) return;
+         }
+         c.write("x");
+       },
+       30, 0, 20s},
+      {"body at the ceiling, chunked",
+       [](ScriptedConnection& c) {
+         if (!c.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
+         for (std::size_t sent = 0; sent < kCeiling; sent += kBlock.size()) {
+           if (!c.write(chunk_of(kBlock))) return;
+         }
+         c.write("0\r\n\r\n");
+       },
+       30, kCeiling, 20s},
+      {"endless header section",
+       [](ScriptedConnection& c) {
+         if (c.write("HTTP/1.1 200 OK\r\n")) write_forever(c, "X-Filler: " + std::string(1000, 'h') + "\r\n");
+       },
+       30, 0, 20s},
+      {"trickling body",
+       [](ScriptedConnection& c) {
+         if (!c.write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n")) return;
+         while (c.write("zz") && c.pause(500ms)) {
+         }
+       },
+       2, 0, 3s},
+      {"trickling header section",
+       [](ScriptedConnection& c) {
+         const std::string head = "HTTP/1.1 200 OK\r\nX-Slow: " + std::string(100, 's');
+         for (char byte : head) {
+           if (!c.write(std::string(1, byte)) || !c.pause(200ms)) return;
+         }
+       },
+       1, 0, 2s},
+      {"silent server", [](ScriptedConnection& c) { c.wait_for_stop(); }, 2, 0, 3s},
+      {"late but whole reply",
+       [](ScriptedConnection& c) {
+         if (c.pause(1200ms)) c.write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nlate");
+       },
+       2, 4, 3s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScriptedServer server([&c](ScriptedConnection& connection) {
+      if (!connection.read_head().empty()) c.reply(connection);
+    });
+    ASSERT_NE(server.port(), 0);
+    const Outcome outcome =
+        measured(c.label, {.url = Text(server.base_url() + "/"), .timeout_seconds = c.timeout_seconds});
+    if (c.expect_body == 0) {
+      expect_failed(outcome);
+    } else {
+      EXPECT_EQ(outcome.status, 200);
+      EXPECT_EQ(static_cast<std::size_t>(outcome.body.size()), c.expect_body);
+    }
+    EXPECT_LT(outcome.seconds, std::chrono::duration<double>(c.bound).count());
+  }
+}
+
+// A large header section still arrives whole. (libcurl itself refuses a
+// header section over 300 KiB, below the request object's own ceiling.)
+TEST(HostileServer, LargeHeaderSectionArrives) {
+  const std::string line = "X-Filler: " + std::string(1000, 'h') + "\r\n";
+  const std::size_t lines = 250;
+  ScriptedServer server([&](ScriptedConnection& c) {
+    if (c.read_head().empty()) return;
+    std::string reply = "HTTP/1.1 200 OK\r\n";
+    for (std::size_t i = 0; i < lines; ++i) reply += line;
+    c.write(reply + "Content-Length: 2\r\n\r\nok");
+  });
+  const Outcome outcome = measured("header section of 250 KB", {.url = Text(server.base_url() + "/")});
+  EXPECT_EQ(outcome.status, 200);
+  EXPECT_EQ(outcome.body.str(), "ok");
+  EXPECT_EQ(static_cast<std::size_t>(outcome.headers.size()), lines * line.size() + 19);
+}
+
+// Sending the request body has a stall limit only: a reader that keeps taking
+// bytes, however slowly, gets the whole body even when sending takes several
+// times the time-out; a reader that takes nothing ends the exchange.
+TEST(HostileServer, SlowUploadGoesThroughStalledUploadFails) {
+  constexpr std::size_t kBody = 8 << 20;
+  struct Case {
+    const char* label;
+    std::uint64_t read_rate;  // bytes per second; 0: never reads the body
+    bool expect_ok;
+    std::chrono::milliseconds at_least;  // shows that sending outlasted the time-out
+    std::chrono::milliseconds bound;
+  } cases[] = {
+      {"8 MiB upload read at 2 MiB/s", 2 << 20, true, 3s, 20s},
+      // The stall limit counts from the last byte the peer took; a receiver
+      // that frees a little room once more restarts it.
+      {"upload never read", 0, false, 1s, 4s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScriptedServer server(
+        [&c](ScriptedConnection& connection) {
+          const std::string head = connection.read_head();
+          if (head.empty()) return;
+          if (c.read_rate == 0) return connection.wait_for_stop();
+          const std::uint64_t length = testing::head_content_length(head);
+          if (!connection.read_body(length, c.read_rate)) return;
+          const std::string body = "got " + std::to_string(length);
+          connection.write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+        },
+        {.receive_buffer = 64 * 1024});
+    const Outcome outcome = measured(c.label, {.url = Text(server.base_url() + "/upload"),
+                                               .method = 1,
+                                               .post_bytes = Bytes(std::string(kBody, 'u')),
+                                               .timeout_seconds = 1});
+    if (c.expect_ok) {
+      EXPECT_EQ(outcome.status, 200);
+      EXPECT_EQ(outcome.body.str(), "got " + std::to_string(kBody));
+    } else {
+      expect_failed(outcome);
+    }
+    EXPECT_GE(outcome.seconds, std::chrono::duration<double>(c.at_least).count());
+    EXPECT_LT(outcome.seconds, std::chrono::duration<double>(c.bound).count());
+  }
+}
+
+// A reply that sets 5,000 cookies over a jar of 5,000: merged in one pass.
+TEST(HostileServer, FiveThousandCookiesMergeQuickly) {
+  constexpr int kCookies = 5000;
+  testing::Reply reply;
+  std::string jar_text;
+  std::string expect;
+  for (int i = 0; i < kCookies; ++i) {
+    reply.headers.emplace_back("Set-Cookie", "n" + std::to_string(i) + "=v" + std::to_string(i) + "; path=/");
+    expect += (i ? "; n" : "n") + std::to_string(i) + "=v" + std::to_string(i);
+  }
+  for (int i = kCookies / 2; i < kCookies + kCookies / 2; ++i) {
+    jar_text += (jar_text.empty() ? "n" : "; n") + std::to_string(i) + "=old";
+    if (i >= kCookies) expect += "; n" + std::to_string(i) + "=old";
+  }
+  testing::TestServer server([&](const testing::ReceivedRequest&) { return reply; });
+  Text jar(jar_text);
+  const Outcome outcome =
+      measured("5,000 Set-Cookie lines merged", {.url = Text(server.base_url() + "/"), .cookies = &jar});
+  EXPECT_EQ(outcome.status, 200);
+  EXPECT_TRUE(jar == Text(expect)) << jar.str().substr(0, 200);
+  // Generous: the quadratic merge took about ten seconds here.
+  EXPECT_LT(outcome.seconds, 5.0);
+}
+
+// Runs body in a child process and returns its exit status; the child is
+// killed when it has not ended within the bound.
+int run_in_child(const std::function<int()>& body, std::chrono::seconds bound) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(body());
+  if (child < 0) return -1;
+  int status = 0;
+  const auto give_up = Clock::now() + bound;
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() > give_up) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return -2;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return status;
+}
+
+// With the address space too small for a reply of the ceiling's size, the
+// allocation fails inside libcurl's write callback; the exchange fails and the
+// process goes on.
+TEST(HostileServer, AllocationFailureEndsOnlyTheExchange) {
+#ifdef QUILLON_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit left for the test";
+#else
+  ScriptedServer server([](ScriptedConnection& c) {
+    if (!c.read_head().empty() && c.write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) write_forever(c, kBlock);
+  });
+  const std::string url = server.base_url() + "/";
+  const int status = run_in_child(
+      [&url] {
+        // Room for a few MiB more than now, far less than the ceiling.
+        const double mapped_mib = status_mib("VmSize:");
+        if (mapped_mib <= 0) return 3;
+        const auto limit = static_cast<rlim_t>((mapped_mib + 24) * 1024 * 1024);
+        rlimit address_space{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &address_space) != 0) return 4;
+        std::int32_t code = -1;
+        Bytes body = web_request({.url = Text(url), .status_code = &code, .timeout_seconds = 30});
+        return code == 0 && body.empty() ? 0 : 1;
+      },
+      30s);
+  ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : -1)
+                                 << " (status " << status << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+}
+
+}  // namespace
+}  // namespace quillon
