@@ -278,6 +278,7 @@ TEST(HostileServer, FiveThousandCookiesMergeQuickly) {
   EXPECT_LT(outcome.seconds, 5.0);
 }
 
+#ifndef QUILLON_SANITIZED
 // Runs body in a child process and returns its exit status; the child is
 // killed when it has not ended within the bound.
 int run_in_child(const std::function<int()>& body, std::chrono::seconds bound) {
@@ -297,6 +298,7 @@ int run_in_child(const std::function<int()>& body, std::chrono::seconds bound) {
   }
   return status;
 }
+#endif
 
 // With the address space too small for a reply of the ceiling's size, the
 // allocation fails inside libcurl's write callback; the exchange fails and the
