@@ -4,20 +4,16 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
 
-#include "shell/file_drop_target.h"
 #include "shell/main_window.h"
 #include "shell/qt_text.h"
+#include "shell/testing/window_fixture.h"
 #include "uploader/controls.h"
 #include "uploader/testing/test_forum.h"
 #include "uploader/upload.h"
@@ -25,24 +21,12 @@
 namespace quillon {
 namespace {
 
-struct Fixture {
+// The window beside a running test forum.
+struct Fixture : testing::WindowFixture {
   testing::TestForum forum;
-  QTemporaryDir dir;
-  QtFileChooser chooser;
-  FileDropTarget drop_target;
-  QString settings_path = dir.filePath(QStringLiteral("config.ini"));
-  std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>(
-      MainWindowOptions{Text(settings_path.toStdString()), &chooser, &drop_target});
 
-  template <typename T>
-  T* control(const char* utf8_name) {
-    return window->findChild<T*>(QString::fromUtf8(utf8_name));
-  }
-  QString message() {
-    return control<QStatusBar>("状态条1")->findChild<QLabel*>(QStringLiteral("pane1"))->text();
-  }
-  void type(const char* box, const QString& text) {
-    auto* edit = control<QLineEdit>(box);
+  void type(const char* box_name, const QString& text) {
+    QLineEdit* edit = box(box_name);
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);
@@ -59,7 +43,7 @@ struct Fixture {
     type("编辑框密码", QStringLiteral("demo"));
     click("按钮login");
     QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("登陆成功"), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(window->services().running_workers(), 0, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(services().running_workers(), 0, 20000);
   }
 };
 

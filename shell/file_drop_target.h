@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "uploader/window_services.h"
+
 class QEvent;
 class QObject;
 
@@ -54,5 +56,10 @@ class FileDropTarget {
   // Whether the window accepted drops before attach, restored by detach.
   bool window_accepted_drops_ = false;
 };
+
+// The drop callback the main window gives its drop target: sets 编辑框文件 of
+// window to path (NUL-terminated UTF-16), keeping every character, also those
+// that code page 936 cannot hold. Does nothing when window has no such box.
+void handle_file_dropped(WindowServices& window, const char16_t* path);
 
 }  // namespace quillon

@@ -12,9 +12,14 @@
 #include <vector>
 
 #include "shell/file_drop_target.h"
+#include "shell/testing/drag_and_drop.h"
 
 namespace quillon {
 namespace {
+
+using testing::drag_onto;
+using testing::DragOutcome;
+using testing::file_drag;
 
 // A window with an edit box, a button and an inner panel holding another edit box.
 struct SmallWindow {
@@ -36,33 +41,6 @@ struct SmallWindow {
     inner_edit->setGeometry(5, 5, 100, 24);
   }
 };
-
-std::unique_ptr<QMimeData> file_drag(const QStringList& paths, const QString& text = {}) {
-  auto data = std::make_unique<QMimeData>();
-  QList<QUrl> urls;
-  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
-  data->setUrls(urls);
-  if (!text.isEmpty()) data->setText(text);
-  return data;
-}
-
-// Sends drag-enter, drag-move and drop to widget; returns whether each was accepted.
-struct DragOutcome {
-  bool enter_accepted;
-  bool move_accepted;
-  bool drop_accepted;
-};
-
-DragOutcome drag_onto(QWidget* widget, const QMimeData* data) {
-  const QPoint at(2, 2);
-  QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(widget, &enter);
-  QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(widget, &move);
-  QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(widget, &drop);
-  return {enter.isAccepted(), move.isAccepted(), drop.isAccepted()};
-}
 
 QStringList to_strings(const std::vector<std::u16string>& paths) {
   QStringList out;

@@ -143,9 +143,7 @@ void MainWindow::build_controls() {
   status->setObjectName(to_qstring(kStatusBar));
   status->setSizeGripEnabled(false);
   state_pane_ = new QLabel(QStringLiteral("状态："), status);
-  state_pane_->setObjectName(QStringLiteral("pane0"));
   message_pane_ = new QLabel(status);
-  message_pane_->setObjectName(QStringLiteral("pane1"));
   state_pane_->setFixedWidth(kStatePaneWidth);
   status->addWidget(state_pane_);
   status->addWidget(message_pane_, 1);
@@ -232,12 +230,6 @@ void MainWindow::handle_image_click() {
   QDir::setCurrent(QFileInfo(*chosen).absolutePath());
   dialog_settings_ = settings_after_choice(dialog_settings_, *chosen, QDir::currentPath());
   file_box_->setText(dialog_settings_.file_name);
-}
-
-void handle_file_dropped(WindowServices& window, const char16_t* path) {
-  // The box holds UTF-16, so a path outside code page 936 shows intact.
-  auto* box = static_cast<QLineEdit*>(window.field_window(kFileBox));
-  if (box != nullptr) box->setText(to_qstring(path));
 }
 
 }  // namespace quillon

@@ -83,8 +83,4 @@ class MainWindow : public QMainWindow {
   QSize fitted_frame_{-1, -1};
 };
 
-// Sets 编辑框文件 of window to path (NUL-terminated UTF-16), keeping every
-// character, also those that code page 936 cannot hold.
-void handle_file_dropped(WindowServices& window, const char16_t* path);
-
 }  // namespace quillon

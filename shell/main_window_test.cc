@@ -4,82 +4,29 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
-#include <deque>
-#include <memory>
-#include <optional>
-#include <vector>
-
-#include "shell/file_drop_target.h"
 #include "shell/main_window.h"
 #include "shell/qt_text.h"
+#include "shell/testing/drag_and_drop.h"
+#include "shell/testing/window_fixture.h"
 #include "uploader/controls.h"
 
 namespace quillon {
 namespace {
 
-// Stands in for the user at the file dialog: answers in turn, and records the
-// settings each opening was given.
-class ScriptedChooser : public FileChooser {
- public:
-  std::deque<std::optional<QString>> answers;
-  std::vector<OpenDialogSettings> openings;
+using testing::drag_onto;
+using testing::file_drag;
+using testing::WindowFixture;
 
-  std::optional<QString> choose(QWidget*, const OpenDialogSettings& settings) override {
-    openings.push_back(settings);
-    std::optional<QString> answer;
-    if (!answers.empty()) {
-      answer.swap(answers.front());
-      answers.pop_front();
-    }
-    return answer;
-  }
-};
-
-// A main window with a settings file in a fresh folder, a scripted dialog and
-// its own drop target.
-struct Fixture {
-  QTemporaryDir dir;
-  ScriptedChooser chooser;
-  FileDropTarget drop_target;
-  std::unique_ptr<MainWindow> window;
-
-  explicit Fixture(const QByteArray& settings = {}) {
-    const QString path = dir.filePath(QStringLiteral("config.ini"));
-    if (!settings.isEmpty()) {
-      QFile file(path);
-      if (file.open(QIODevice::WriteOnly)) file.write(settings);
-    }
-    window = std::make_unique<MainWindow>(
-        MainWindowOptions{Text(path.toStdString()), &chooser, &drop_target});
-  }
-
-  template <typename T>
-  T* control(const char* utf8_name) {
-    return window->findChild<T*>(QString::fromUtf8(utf8_name));
-  }
-};
-
+// Drops local files as a file manager does: their URLs and their paths as text.
 void drop_files(QWidget* widget, const QStringList& paths) {
-  QMimeData data;
-  QList<QUrl> urls;
-  for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
-  data.setUrls(urls);
-  data.setText(paths.join(QLatin1Char('\n')));
-  QDragEnterEvent enter(QPoint(3, 3), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(widget, &enter);
-  QDropEvent drop(QPointF(3, 3), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(widget, &drop);
+  drag_onto(widget, file_drag(paths, paths.join(QLatin1Char('\n'))).get());
 }
 
 }  // namespace
@@ -105,7 +52,7 @@ class MainWindowTest : public QObject {
 void MainWindowTest::cleanup() { QDir::setCurrent(QCoreApplication::applicationDirPath()); }
 
 void MainWindowTest::ControlsHaveTheirNamesKindsPlacesAndTexts() {
-  Fixture f;
+  WindowFixture f;
   f.window->show();
   QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
   struct {
@@ -155,7 +102,7 @@ void MainWindowTest::ControlsHaveTheirNamesKindsPlacesAndTexts() {
 }
 
 void MainWindowTest::StatusBarHasTwoPanesAndNoSizeGrip() {
-  Fixture f;
+  WindowFixture f;
   f.window->show();
   QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
   auto* bar = f.control<QStatusBar>("状态条1");
@@ -181,7 +128,7 @@ void MainWindowTest::StatusBarHasTwoPanesAndNoSizeGrip() {
 }
 
 void MainWindowTest::WindowIsFixedCentredAndCannotMaximise() {
-  Fixture f;
+  WindowFixture f;
   f.window->show();
   QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
   MainWindow& w = *f.window;
@@ -203,7 +150,7 @@ void MainWindowTest::WindowIsFixedCentredAndCannotMaximise() {
 }
 
 void MainWindowTest::PasswordBoxShowsStarsAndGivesTheTypedText() {
-  Fixture f;
+  WindowFixture f;
   f.window->show();
   QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
   auto* password = f.control<QLineEdit>("编辑框密码");
@@ -215,7 +162,7 @@ void MainWindowTest::PasswordBoxShowsStarsAndGivesTheTypedText() {
 }
 
 void MainWindowTest::SkinDrawsTheFlatFrameOnControlsMadeLater() {
-  Fixture f;
+  WindowFixture f;
   f.window->show();
   QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
   const QColor frame(123, 158, 189);
@@ -243,14 +190,21 @@ void MainWindowTest::SkinDrawsTheFlatFrameOnControlsMadeLater() {
 }
 
 void MainWindowTest::EditBoxesComeInDefinitionOrder() {
-  Fixture f;
+  WindowFixture f;
   const TextList expect{kPasswordBox, kAccountBox, kSiteBox, kFileBox};
   QVERIFY(f.window->services().edit_boxes() == expect);
-  // field_window gives the box of that name, and null for other names.
+  // field_window gives the control of the box of that name, which takes a
+  // wide text whole; null for other names.
+  const QString wide = QStringLiteral("/tmp/사진/😀.png");
   for (const Text& name : expect) {
-    auto* box = static_cast<QLineEdit*>(f.window->services().field_window(name));
+    FieldWindow* box = f.services().field_window(name);
     QVERIFY(box != nullptr);
-    QCOMPARE(box->objectName(), to_qstring(name));
+    box->set_wide_text(wide.toStdU16String().c_str());
+    for (const Text& other : expect) {
+      QCOMPARE(f.window->findChild<QLineEdit*>(to_qstring(other))->text(),
+               other == name ? wide : QString());
+    }
+    f.window->findChild<QLineEdit*>(to_qstring(name))->clear();
   }
   QVERIFY(f.window->services().field_window(kLoginButton) == nullptr);
   QVERIFY(f.window->services().field_text(kStatusBar).empty());
@@ -265,7 +219,7 @@ void MainWindowTest::FieldsAreLoadedFromTheSettingsFile() {
   ini += QByteArray(kAccountBox.c_str()) + "=\xD5\xC5\xC8\xFD\r\n";  // 张三
   ini += QByteArray(kPasswordBox.c_str()) + "=\r\n";
   ini += QByteArray(kFileBox.c_str()) + "=a#\xD2\xFD\xBA\xC5" "b\r\n";  // a#引号b
-  Fixture f(ini);
+  WindowFixture f(ini);
   QCOMPARE(f.control<QLineEdit>("编辑框网址")->text(), QStringLiteral("http://127.0.0.1:1"));
   QCOMPARE(f.control<QLineEdit>("编辑框用户名")->text(), QStringLiteral("张三"));
   QCOMPARE(f.control<QLineEdit>("编辑框密码")->text(), QString());
@@ -273,7 +227,7 @@ void MainWindowTest::FieldsAreLoadedFromTheSettingsFile() {
 }
 
 void MainWindowTest::DroppedFilesFillTheFileField() {
-  Fixture f;
+  WindowFixture f;
   f.window->show();
   QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
   auto* file_box = f.control<QLineEdit>("编辑框文件");
@@ -305,7 +259,7 @@ void MainWindowTest::DroppedFilesFillTheFileField() {
 }
 
 void MainWindowTest::PathOutsideCodePage936StaysIntactInTheField() {
-  Fixture f;
+  WindowFixture f;
   const QString path = QStringLiteral("/tmp/사진/😀.png");
   drop_files(f.window->centralWidget(), {path});
   QCOMPARE(f.control<QLineEdit>("编辑框文件")->text(), path);
@@ -315,7 +269,7 @@ void MainWindowTest::PathOutsideCodePage936StaysIntactInTheField() {
 }
 
 void MainWindowTest::ImageDialogKeepsItsStateBetweenOpenings() {
-  Fixture f;
+  WindowFixture f;
   const QString folder = f.dir.filePath(QStringLiteral("pics"));
   QVERIFY(QDir().mkpath(folder));
   const QString picture = folder + QStringLiteral("/cat.png");
@@ -357,16 +311,16 @@ void MainWindowTest::ImageDialogKeepsItsStateBetweenOpenings() {
 }
 
 void MainWindowTest::StatusTextFillsTheMessagePane() {
-  Fixture f;
+  WindowFixture f;
   auto* bar = f.control<QStatusBar>("状态条1");
   f.window->services().set_status_text(kLoginSucceeded);
+  QCOMPARE(f.message(), QStringLiteral("登陆成功"));
+  // Pane 0 keeps its text, and the bar still has its two panes.
   const QList<QLabel*> panes = bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+  QCOMPARE(panes.size(), 2);
   QStringList texts;
   for (QLabel* pane : panes) texts << pane->text();
-  texts.sort();
-  QStringList expect{QStringLiteral("状态："), QStringLiteral("登陆成功")};
-  expect.sort();
-  QCOMPARE(texts, expect);
+  QVERIFY(texts.contains(QStringLiteral("状态：")));
 }
 
 }  // namespace quillon

@@ -36,8 +36,29 @@ struct NoticeClosed {
 
 }  // namespace
 
+// An edit box's control: its text is set on the user-interface thread.
+class QtWindowServices::QtFieldWindow : public FieldWindow {
+ public:
+  QtFieldWindow(QLineEdit* edit, UiDispatcher& ui) : edit_(edit), ui_(ui) {}
+
+  void set_wide_text(const char16_t* text) override {
+    // The box holds UTF-16, so every character of the text survives.
+    ui_.run([this, text] { edit_->setText(to_qstring(text)); });
+  }
+
+ private:
+  QLineEdit* edit_;
+  UiDispatcher& ui_;
+};
+
 QtWindowServices::QtWindowServices(std::vector<EditBox> boxes, QLabel* message_pane)
-    : boxes_(std::move(boxes)), message_pane_(message_pane) {}
+    : boxes_(std::move(boxes)), message_pane_(message_pane) {
+  for (const EditBox& entry : boxes_) {
+    field_windows_.push_back(std::make_unique<QtFieldWindow>(entry.widget, ui_));
+  }
+}
+
+QtWindowServices::~QtWindowServices() = default;
 
 QLineEdit* QtWindowServices::find_box(const Text& box) const {
   for (const EditBox& entry : boxes_) {
@@ -67,7 +88,12 @@ TextList QtWindowServices::edit_boxes() {
   return names;
 }
 
-void* QtWindowServices::field_window(const Text& box) { return find_box(box); }
+FieldWindow* QtWindowServices::field_window(const Text& box) {
+  for (std::size_t i = 0; i < boxes_.size(); ++i) {
+    if (boxes_[i].name == box) return field_windows_[i].get();
+  }
+  return nullptr;
+}
 
 void QtWindowServices::set_status_text(const Text& text) {
   ui_.run([this, &text] { message_pane_->setText(to_qstring(text)); });

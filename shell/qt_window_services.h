@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "shell/ui_dispatcher.h"
@@ -25,11 +26,12 @@ class QtWindowServices : public WindowServices {
   // order. message_pane: the status bar's message pane. The widgets must
   // outlive every call, and no worker may still be calling when it goes.
   QtWindowServices(std::vector<EditBox> boxes, QLabel* message_pane);
+  ~QtWindowServices() override;
 
   Text field_text(const Text& box) override;
   void set_field_text(const Text& box, const Text& text) override;
   TextList edit_boxes() override;
-  void* field_window(const Text& box) override;
+  FieldWindow* field_window(const Text& box) override;
   void set_status_text(const Text& text) override;
   void show_notice(const Text& text) override;
   bool set_clipboard_text(const Text& text) override;
@@ -40,10 +42,14 @@ class QtWindowServices : public WindowServices {
   int running_workers() const { return running_workers_.load(); }
 
  private:
+  class QtFieldWindow;
+
   QLineEdit* find_box(const Text& box) const;
 
   UiDispatcher ui_;
   std::vector<EditBox> boxes_;
+  // One per edit box, in the same order.
+  std::vector<std::unique_ptr<QtFieldWindow>> field_windows_;
   QLabel* message_pane_;
   std::atomic<int> running_workers_{0};
 };

@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -22,6 +21,7 @@
 
 #include "shell/main_window.h"
 #include "shell/qt_text.h"
+#include "shell/testing/window_fixture.h"
 #include "uploader/controls.h"
 
 namespace quillon {
@@ -54,19 +54,9 @@ class Worker {
   std::thread thread_;
 };
 
-struct Fixture {
-  QTemporaryDir dir;
-  QtFileChooser chooser;
-  std::unique_ptr<MainWindow> window;
-  Fixture() {
-    window = std::make_unique<MainWindow>(MainWindowOptions{
-        Text(dir.filePath(QStringLiteral("config.ini")).toStdString()), &chooser, nullptr});
-    window->show();
-  }
-  QLineEdit* box(const char* name) { return window->findChild<QLineEdit*>(QString::fromUtf8(name)); }
-  QLabel* message_pane() {
-    return window->findChild<QStatusBar*>(QStringLiteral("状态条1"))->findChild<QLabel*>(QStringLiteral("pane1"));
-  }
+// The window, shown, as the user sees it while workers run.
+struct ShownWindow : testing::WindowFixture {
+  ShownWindow() { window->show(); }
 };
 
 // The notices open now, in no particular order.
@@ -99,7 +89,7 @@ class QtWindowServicesTest : public QObject {
 };
 
 void QtWindowServicesTest::FieldsAndStatusRoundTripFromAWorker() {
-  Fixture f;
+  ShownWindow f;
   QtWindowServices& services = f.window->services();
   // Every change must happen on the user-interface thread.
   QThread* const ui_thread = QThread::currentThread();
@@ -129,7 +119,7 @@ void QtWindowServicesTest::FieldsAndStatusRoundTripFromAWorker() {
 }
 
 void QtWindowServicesTest::WorkerNoticeWaitsWhileTheWindowStaysUsable() {
-  Fixture f;
+  ShownWindow f;
   QtWindowServices& services = f.window->services();
   Worker first([&] { services.show_notice(Text("first \xCC\xE1\xCA\xBE")); });  // first 提示
   Worker second([&] { services.show_notice(Text("second")); });
@@ -167,7 +157,7 @@ void QtWindowServicesTest::WorkerNoticeWaitsWhileTheWindowStaysUsable() {
 }
 
 void QtWindowServicesTest::NoticeOnTheInterfaceThreadRunsItsOwnLoop() {
-  Fixture f;
+  ShownWindow f;
   bool seen = false;
   int polls = 0;
   QTimer poll;
@@ -188,7 +178,7 @@ void QtWindowServicesTest::NoticeOnTheInterfaceThreadRunsItsOwnLoop() {
 }
 
 void QtWindowServicesTest::ClipboardGetsTheTextOrAnEmptyText() {
-  Fixture f;
+  ShownWindow f;
   QtWindowServices& services = f.window->services();
   QClipboard* clipboard = QGuiApplication::clipboard();
   clipboard->setText(QStringLiteral("old content"));
@@ -219,7 +209,7 @@ void QtWindowServicesTest::ClipboardGetsTheTextOrAnEmptyText() {
 }
 
 void QtWindowServicesTest::StartWorkerRunsTheRoutineOnAnotherThread() {
-  Fixture f;
+  ShownWindow f;
   QtWindowServices& services = f.window->services();
   std::atomic<int> ran{0};
   std::atomic<bool> other_thread{true};

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -18,6 +17,7 @@
 
 #include "shell/qt_text.h"
 #include "shell/start_up.h"
+#include "shell/testing/window_fixture.h"
 #include "uploader/controls.h"
 #include "uploader/cookie_jar.h"
 #include "uploader/testing/test_forum.h"
@@ -64,7 +64,7 @@ int main() {
   register_exit_routine(check_released);
   register_exit_routine(release_at_exit);  // already registered: no effect
   QtWindowServices& services = window->services();
-  auto* message = window->findChild<QStatusBar*>(to_qstring(kStatusBar))->findChild<QLabel*>("pane1");
+  QLabel* message = testing::message_pane(window);
 
   services.set_field_text(kSiteBox, Text(forum->base_url()));
   services.set_field_text(kAccountBox, Text("demo"));

@@ -91,7 +91,7 @@ Bytes blank_bytes(std::int32_t n) {
 }
 
 Bytes bytes_concat_list(std::initializer_list<std::string_view> parts) {
-  std::optional<std::string> joined = internal::concat_views(parts);
+  std::optional<std::string> joined = detail::concat_views(parts);
   return joined ? Bytes(std::move(*joined)) : Bytes();
 }
 

@@ -95,7 +95,7 @@ Text char_from_code(std::int32_t code) {
 bool text_equal(const Text& a, const Text& b) { return a.view() == b.view(); }
 
 Text text_concat_list(std::initializer_list<std::string_view> parts) {
-  std::optional<std::string> joined = internal::concat_views(parts);
+  std::optional<std::string> joined = detail::concat_views(parts);
   return joined ? Text(std::move(*joined)) : Text();
 }
 

@@ -9,6 +9,16 @@
 
 namespace quillon {
 
+// An edit box's own control, as field_window hands it out (a QLineEdit in the
+// Qt window, the box's window in a native one). It lives as long as the window.
+class FieldWindow {
+ public:
+  virtual ~FieldWindow() = default;
+  // Replaces the box's text with text, NUL-terminated UTF-16, keeping every
+  // character, also those that code page 936 cannot hold. Safe from any thread.
+  virtual void set_wide_text(const char16_t* text) = 0;
+};
+
 class WindowServices {
  public:
   virtual ~WindowServices() = default;
@@ -20,9 +30,8 @@ class WindowServices {
   virtual void set_field_text(const Text& box, const Text& text) = 0;
   // The names of the window's edit boxes in definition order.
   virtual TextList edit_boxes() = 0;
-  // The native object behind an edit box (a QLineEdit* in the Qt window); null
-  // for an unknown name.
-  virtual void* field_window(const Text& box) = 0;
+  // The control behind an edit box; null for an unknown name.
+  virtual FieldWindow* field_window(const Text& box) = 0;
   // Sets the status bar's message pane. Safe from any thread.
   virtual void set_status_text(const Text& text) = 0;
   // A notice with caption "提示" and an OK button; returns when it is closed.

@@ -10,7 +10,7 @@
 
 #include "text/values.h"
 
-namespace quillon::internal {
+namespace quillon::detail {
 
 inline std::optional<std::string> concat_views(std::initializer_list<std::string_view> parts) {
   std::int64_t total = 0;
@@ -22,4 +22,4 @@ inline std::optional<std::string> concat_views(std::initializer_list<std::string
   return out;
 }
 
-}  // namespace quillon::internal
+}  // namespace quillon::detail

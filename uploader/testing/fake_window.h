@@ -38,7 +38,8 @@ class FakeWindow : public WindowServices {
     std::lock_guard lock(mutex_);
     return boxes_;
   }
-  void* field_window(const Text&) override { return nullptr; }
+  // The fake has no controls behind its boxes.
+  FieldWindow* field_window(const Text&) override { return nullptr; }
   void set_status_text(const Text& text) override {
     std::lock_guard lock(mutex_);
     statuses_.push_back(text);
