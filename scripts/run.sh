@@ -11,14 +11,24 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 
 build="$root/build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j"$(nproc)" --target quillon quillon_demo_forum
-
-exe="$build/shell/quillon"
-if [ ! -x "$exe" ]; then
-  echo "Everything is built, but the window is not there yet."
-  exit 0
+log="$build/run-build.log"
+mkdir -p "$build"
+# Configure once; afterwards the build itself reconfigures when a CMakeLists.txt
+# changes. The output goes to a log and is shown only when something fails.
+if [ ! -f "$build/CMakeCache.txt" ] || { [ ! -f "$build/Makefile" ] && [ ! -f "$build/build.ninja" ]; }; then
+  echo "Configuring the build in $build (once)..."
+  if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$log" 2>&1; then
+    cat "$log"
+    exit 1
+  fi
 fi
+echo "Building Quillon (output in $log)..."
+if ! cmake --build "$build" -j"$(nproc)" --target quillon quillon_demo_forum >"$log" 2>&1; then
+  tail -n 60 "$log"
+  echo "The build failed; the whole output is in $log."
+  exit 1
+fi
+exe="$build/shell/quillon"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "There is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so the window cannot open."
@@ -36,7 +46,7 @@ trap stop_forum EXIT
 demo=no
 if [ ! -e "$settings" ]; then
   demo=yes
-elif [ -f "$marker" ] && grep -aq "=$(cat "$marker")"$'\r' "$settings"; then
+elif [ -f "$marker" ] && grep -aqF "=$(cat "$marker")"$'\r' "$settings"; then
   demo=yes
 fi
 

@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev zlib1g-dev libcurl4-openssl-dev libssl-dev openssl curl
   qt6-base-dev fonts-wqy-microhei
+  # Qt's Chinese texts for its dialogs; the keyboard library Qt's CMake files
+  # look for (without it configure warns "Could NOT find XKB").
+  qt6-translations-l10n libxkbcommon-dev
   xvfb xauth
 )
 if [ "${1:-}" = "--windows" ]; then

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "http/request_object.h"
+#include "shell/qt_translations.h"
 #include "uploader/cookie_jar.h"
 #include "uploader/settings_file.h"
 
@@ -44,6 +45,8 @@ void register_exit_routine(void (*routine)()) {
 }
 
 MainWindow* start_up(FileChooser& file_chooser, const Text& settings_path) {
+  // Without them, Qt's own dialogs simply stay in English.
+  install_qt_chinese_translations();
   http_global_init();
   drop_target = new FileDropTarget;
   register_exit_routine(release_at_exit);

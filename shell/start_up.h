@@ -20,7 +20,8 @@ void release_at_exit();
 // registration; registering a routine again has no effect.
 void register_exit_routine(void (*routine)());
 
-// With the QApplication made: prepares the HTTP layer, creates drop_target,
+// With the QApplication made: installs Qt's Chinese texts for its dialogs,
+// prepares the HTTP layer, creates drop_target,
 // registers release_at_exit, and creates and shows the main window (loading
 // its fields from settings_path). The window is never destroyed.
 MainWindow* start_up(FileChooser& file_chooser, const Text& settings_path);

@@ -98,7 +98,7 @@ struct TestServer::Impl {
 
   std::thread acceptor;
 
-  bool listen_on_loopback();
+  bool listen_on_loopback(std::uint16_t wanted_port);
   void accept_loop();
   void serve(Connection* connection);
   void serve_requests(Stream& stream);
@@ -108,7 +108,7 @@ struct TestServer::Impl {
   void stop();
 };
 
-bool TestServer::Impl::listen_on_loopback() {
+bool TestServer::Impl::listen_on_loopback(std::uint16_t wanted_port) {
   SocketFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return false;
   int one = 1;
@@ -116,7 +116,7 @@ bool TestServer::Impl::listen_on_loopback() {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;  // the OS picks a free port
+  address.sin_port = htons(wanted_port);  // 0: the OS picks a free port
   if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
   if (::listen(fd.get(), 64) != 0) return false;
   socklen_t length = sizeof address;
@@ -264,7 +264,7 @@ TestServer::TestServer(Handler handler, ServerOptions options) : impl_(std::make
       return;
     }
   }
-  if (!impl_->listen_on_loopback()) {
+  if (!impl_->listen_on_loopback(options.port)) {
     std::fprintf(stderr, "TestServer: could not listen on 127.0.0.1\n");
     return;
   }

@@ -1,4 +1,4 @@
-// A small HTTP/1.1 server on 127.0.0.1 with an OS-chosen port, for tests,
+// A small HTTP/1.1 server on 127.0.0.1, by default on a port the OS picks, for tests,
 // benchmarks and the demo forum. Plain or TLS (self-signed certificate made at
 // start). It records every request it receives, bytes as they arrived.
 #pragma once
@@ -39,6 +39,8 @@ struct Reply {
 
 struct ServerOptions {
   bool tls = false;  // serve HTTPS with a fresh self-signed certificate
+  // The port to listen on; 0 lets the OS pick a free one (what tests use).
+  std::uint16_t port = 0;
   // Keep only the first this many bytes of each request body in the record
   // and in what the handler sees (the whole body is still read, the rest in
   // pieces that are thrown away); for benchmarks with huge bodies.
@@ -51,7 +53,7 @@ class TestServer {
  public:
   using Handler = std::function<Reply(const ReceivedRequest&)>;
 
-  // Starts listening at once on 127.0.0.1 with a port the OS picks, serving each
+  // Starts listening at once on 127.0.0.1 on ServerOptions::port, serving each
   // connection on its own thread (so the handler may run on several threads at
   // once). Answers "Expect: 100-continue" before reading the body. port() is 0
   // when the server could not start.

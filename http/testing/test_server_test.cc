@@ -199,6 +199,35 @@ TEST(TestServer, HeadReplyCarriesLengthButNoBody) {
   EXPECT_EQ(client.read_count(10), "0123456789");
 }
 
+TEST(TestServer, ListensOnTheGivenPortOrNotAtAll) {
+  auto answer = [](const ReceivedRequest&) {
+    Reply reply;
+    reply.body = "here";
+    return reply;
+  };
+  int freed_port = 0;
+  {
+    TestServer first(answer);
+    ASSERT_NE(first.port(), 0);
+    freed_port = first.port();
+    // A port that is taken cannot be had.
+    ServerOptions same;
+    same.port = static_cast<std::uint16_t>(first.port());
+    TestServer second(answer, same);
+    EXPECT_EQ(second.port(), 0);
+  }
+  // Once free, the same port can be asked for and is served.
+  ServerOptions fixed;
+  fixed.port = static_cast<std::uint16_t>(freed_port);
+  TestServer server(answer, fixed);
+  ASSERT_EQ(server.port(), freed_port);
+  EXPECT_EQ(server.base_url(), "http://127.0.0.1:" + std::to_string(freed_port));
+  RawClient client(server.port());
+  ASSERT_TRUE(client.send_all("GET / HTTP/1.1\r\nHost: x\r\n\r\n"));
+  EXPECT_EQ(client.read_until("\r\n\r\n"), "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n");
+  EXPECT_EQ(client.read_count(4), "here");
+}
+
 TEST(TestServer, ClosesAfterConnectionClose) {
   TestServer server(echo_body);
   RawClient client(server.port());

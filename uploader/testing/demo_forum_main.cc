@@ -2,10 +2,9 @@
 //
 //   quillon_demo_forum [--port N] [--seed-settings CONFIG_INI]
 //
-// --port 0 (the default) lets the OS pick the port; the loopback server takes no
-// other. --seed-settings writes the
-// forum's address and the demo account into a settings file, so the window
-// starts filled in. Serves until SIGINT or SIGTERM.
+// --port N listens on that port of 127.0.0.1; 0 (the default) lets the OS pick
+// one. --seed-settings writes the forum's address and the demo account into a
+// settings file, so the window starts filled in. Serves until SIGINT or SIGTERM.
 #include <signal.h>
 
 #include <csignal>
@@ -70,18 +69,12 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  // The loopback server always takes a port the OS picks; a fixed one cannot
-  // be honoured yet.
-  if (port != 0) {
-    std::fprintf(stderr, "quillon_demo_forum: only --port 0 (OS-chosen) is supported\n");
-    return 2;
-  }
-
   quillon::testing::ForumOptions options;
   options.accounts = {{kDemoUser, kDemoPassword, "/u/demo"}};
+  options.server.port = static_cast<std::uint16_t>(port);
   quillon::testing::TestForum forum(options);
   if (forum.port() == 0) {
-    std::fprintf(stderr, "quillon_demo_forum: could not listen on 127.0.0.1\n");
+    std::fprintf(stderr, "quillon_demo_forum: could not listen on 127.0.0.1:%ld\n", port);
     return 1;
   }
   if (!settings.empty() && !seed_settings(settings, forum.base_url())) {
