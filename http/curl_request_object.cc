@@ -56,6 +56,7 @@
 
 #include "http/curl_handles.h"
 #include "http/request_object.h"
+#include "text/ascii.h"
 
 namespace quillon {
 namespace {
@@ -75,13 +76,6 @@ constexpr std::chrono::milliseconds kDrainLook{50};
 constexpr std::size_t kDoublingLimit = 1024 * 1024;
 constexpr auto kBodyCeiling = static_cast<std::size_t>(kMaxReplyBody);
 constexpr auto kHeaderCeiling = static_cast<std::size_t>(kMaxReplyHeaders);
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
-}
 
 class CurlRequestObject final : public RequestObject {
  public:
@@ -122,7 +116,7 @@ class CurlRequestObject final : public RequestObject {
   void SetRequestHeader(const Text& name, const Text& value) override {
     if (name.empty()) return;
     for (auto& header : headers_) {
-      if (same_name(header.first, name.view())) {
+      if (equals_ignore_ascii_case(header.first, name.view())) {
         header = {name.str(), value.str()};
         return;
       }
@@ -160,7 +154,7 @@ class CurlRequestObject final : public RequestObject {
 
   bool has_header(std::string_view name) const {
     return std::any_of(headers_.begin(), headers_.end(),
-                       [&](const auto& header) { return same_name(header.first, name); });
+                       [&](const auto& header) { return equals_ignore_ascii_case(header.first, name); });
   }
 
   // Builds the header list: the caller's headers, then empty lines that stop
@@ -170,7 +164,7 @@ class CurlRequestObject final : public RequestObject {
       // With proxy credentials libcurl writes Proxy-Authorization itself, on
       // the request to the proxy and on the CONNECT of an HTTPS tunnel; the
       // caller's line would go out a second time (or into the tunnel).
-      if (proxy_credentials_.given && same_name(name, "Proxy-Authorization")) continue;
+      if (proxy_credentials_.given && equals_ignore_ascii_case(name, "Proxy-Authorization")) continue;
       // "Name;" is libcurl's way of sending a header with an empty value.
       std::string line = value.empty() ? name + ";" : name + ": " + value;
       if (!list.append(line.c_str())) return false;

@@ -5,14 +5,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "text/ascii.h"
 #include "text/internal/char_walk.h"
 #include "text/internal/find_bytes.h"
 
 namespace quillon::detail {
 
 namespace {
-
-bool is_ascii_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Rough frequency of a byte in page, header and mixed Chinese text: higher is
 // more common. Only the order matters, to pick a rare anchor byte.
@@ -62,7 +61,7 @@ Finder::Finder(std::string_view haystack, std::string_view needle, bool ignore_c
   for (std::size_t i = 0; i < needle_size_; ++i) {
     const unsigned char c = needle_[i];
     const bool two_cases = folded && folds_at(i);
-    const int rank = two_cases ? byte_rank(fold_ascii(c)) + 40 : byte_rank(c);
+    const int rank = two_cases ? byte_rank(ascii_to_lower(c)) + 40 : byte_rank(c);
     if (rank < best) {
       best = rank;
       anchor_offset_ = i;
@@ -73,13 +72,13 @@ Finder::Finder(std::string_view haystack, std::string_view needle, bool ignore_c
     // The two rarest bytes, ranked without the two-case penalty.
     std::size_t first = 0;
     std::size_t second = 1;
-    if (byte_rank(fold_ascii(needle_[1])) < byte_rank(fold_ascii(needle_[0]))) std::swap(first, second);
+    if (byte_rank(ascii_to_lower(needle_[1])) < byte_rank(ascii_to_lower(needle_[0]))) std::swap(first, second);
     for (std::size_t i = 2; i < needle_size_; ++i) {
-      const int rank = byte_rank(fold_ascii(needle_[i]));
-      if (rank < byte_rank(fold_ascii(needle_[first]))) {
+      const int rank = byte_rank(ascii_to_lower(needle_[i]));
+      if (rank < byte_rank(ascii_to_lower(needle_[first]))) {
         second = first;
         first = i;
-      } else if (rank < byte_rank(fold_ascii(needle_[second]))) {
+      } else if (rank < byte_rank(ascii_to_lower(needle_[second]))) {
         second = i;
       }
     }
@@ -89,7 +88,7 @@ Finder::Finder(std::string_view haystack, std::string_view needle, bool ignore_c
       const bool letter = folds_at(offsets[k]);
       pair_offset_[k] = offsets[k];
       pair_mask_[k] = letter ? 0x20 : 0;
-      pair_value_[k] = letter ? fold_ascii(c) : c;
+      pair_value_[k] = letter ? ascii_to_lower(c) : c;
     }
     mode_ = Mode::kFoldedPair;
   }
@@ -98,7 +97,7 @@ Finder::Finder(std::string_view haystack, std::string_view needle, bool ignore_c
   anchor_a_ = a;
   anchor_b_ = a;
   if (folded && folds_at(anchor_offset_)) {
-    anchor_a_ = fold_ascii(a);
+    anchor_a_ = ascii_to_lower(a);
     anchor_b_ = static_cast<unsigned char>(anchor_a_ - ('a' - 'A'));
   }
 }
@@ -124,12 +123,12 @@ bool Finder::equal_at(std::size_t at) const {
     return std::memcmp(h, needle_, needle_size_) == 0;
   }
   for (std::size_t i = 0; i < needle_size_; ++i) {
-    if (trail_[i] ? h[i] != needle_[i] : fold_ascii(h[i]) != fold_ascii(needle_[i])) return false;
+    if (trail_[i] ? h[i] != needle_[i] : ascii_to_lower(h[i]) != ascii_to_lower(needle_[i])) return false;
   }
   return true;
 }
 
-bool Finder::folds_at(std::size_t i) const { return is_ascii_letter(needle_[i]) && !trail_[i]; }
+bool Finder::folds_at(std::size_t i) const { return ascii_is_letter(needle_[i]) && !trail_[i]; }
 
 bool Finder::too_many_misses(std::size_t at) {
   ++misses_;
@@ -217,16 +216,16 @@ std::size_t Finder::next_folded_scan(std::size_t from) {
     // first i + 1 bytes.
     failure_.assign(m, 0);
     for (std::size_t i = 1, k = 0; i < m; ++i) {
-      while (k > 0 && fold_ascii(needle_[i]) != fold_ascii(needle_[k])) k = failure_[k - 1];
-      if (fold_ascii(needle_[i]) == fold_ascii(needle_[k])) ++k;
+      while (k > 0 && ascii_to_lower(needle_[i]) != ascii_to_lower(needle_[k])) k = failure_[k - 1];
+      if (ascii_to_lower(needle_[i]) == ascii_to_lower(needle_[k])) ++k;
       failure_[i] = k;
     }
   }
   std::size_t k = 0;  // needle bytes matched so far
   for (std::size_t i = from; i < hay_size_; ++i) {
-    const unsigned char c = fold_ascii(hay_[i]);
-    while (k > 0 && c != fold_ascii(needle_[k])) k = failure_[k - 1];
-    if (c == fold_ascii(needle_[k])) ++k;
+    const unsigned char c = ascii_to_lower(hay_[i]);
+    while (k > 0 && c != ascii_to_lower(needle_[k])) k = failure_[k - 1];
+    if (c == ascii_to_lower(needle_[k])) ++k;
     if (k == m) {
       // The scan folds every byte; a trail byte must also match exactly.
       if (equal_at(i + 1 - m)) return i + 1 - m;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/ascii.h"
 #include "text/primitives.h"
 #include "uploader/native_path.h"
 #include "uploader/unique_fd.h"
@@ -40,8 +41,6 @@ bool is_lead_byte(char c) {
   return u >= 0x81 && u <= 0xFE;
 }
 
-char fold_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Section and key names match with ASCII letters folded, as the Windows
 // profile functions compare them. A double-byte character is compared whole and
 // exactly, so a trail byte that happens to be a letter is never folded.
@@ -53,7 +52,7 @@ bool same_name(std::string_view a, std::string_view b) {
       ++i;
       continue;
     }
-    if (fold_ascii(a[i]) != fold_ascii(b[i])) return false;
+    if (ascii_to_lower(a[i]) != ascii_to_lower(b[i])) return false;
   }
   return true;
 }

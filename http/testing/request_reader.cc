@@ -4,21 +4,13 @@
 #include <charconv>
 #include <vector>
 
+#include "text/ascii.h"
+
 namespace quillon::testing::detail {
 namespace {
 
 constexpr std::size_t kReadPiece = 256 * 1024;
 constexpr std::size_t kMaxLine = 64 * 1024;
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string_view trim_blanks(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -39,7 +31,7 @@ bool header_lists_token(std::string_view value, std::string_view token) {
   while (!value.empty()) {
     std::size_t comma = value.find(',');
     std::string_view item = trim_blanks(value.substr(0, comma));
-    if (equal_ignoring_case(item, token)) return true;
+    if (equals_ignore_ascii_case(item, token)) return true;
     if (comma == std::string_view::npos) break;
     value.remove_prefix(comma + 1);
   }
@@ -159,7 +151,7 @@ bool RequestReader::read_chunked(std::string& body, std::size_t keep_limit) {
 bool RequestReader::read_body(ReceivedRequest& request, std::size_t keep_limit) {
   request.body.clear();
   for (const auto& [name, value] : request.headers) {
-    if (equal_ignoring_case(name, "Transfer-Encoding") && header_lists_token(value, "chunked")) {
+    if (equals_ignore_ascii_case(name, "Transfer-Encoding") && header_lists_token(value, "chunked")) {
       return read_chunked(request.body, keep_limit);
     }
   }

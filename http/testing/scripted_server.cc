@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "http/testing/socket_stream.h"
+#include "text/ascii.h"
 
 namespace quillon::testing {
 
@@ -28,22 +29,23 @@ namespace {
 constexpr std::size_t kMaxHead = 1 << 20;
 constexpr int kAcceptPollMs = 50;
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 std::uint64_t head_content_length(std::string_view head) {
-  std::string lowered(head);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(), lower);
-  const std::size_t at = lowered.find("\r\ncontent-length:");
-  if (at == std::string::npos) return 0;
-  std::uint64_t value = 0;
-  for (std::size_t i = at + 17; i < lowered.size() && lowered[i] != '\r'; ++i) {
-    if (lowered[i] == ' ') continue;
-    if (lowered[i] < '0' || lowered[i] > '9') return 0;
-    value = value * 10 + static_cast<std::uint64_t>(lowered[i] - '0');
+  constexpr std::string_view kName = "Content-Length:";
+  for (std::size_t at = head.find("\r\n"); at != std::string_view::npos; at = head.find("\r\n", at + 2)) {
+    std::string_view line = head.substr(at + 2);
+    line = line.substr(0, line.find("\r\n"));
+    if (!starts_with_ignore_ascii_case(line, kName)) continue;
+    std::uint64_t value = 0;
+    for (const char c : line.substr(kName.size())) {
+      if (c == ' ') continue;
+      if (c < '0' || c > '9') return 0;
+      value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
   }
-  return value;
+  return 0;
 }
 
 struct ScriptedServer::Impl {

@@ -18,6 +18,7 @@
 #include "http/testing/request_reader.h"
 #include "http/testing/self_signed.h"
 #include "http/testing/socket_stream.h"
+#include "text/ascii.h"
 
 namespace quillon::testing {
 
@@ -28,19 +29,9 @@ using detail::Stream;
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool has_header(const Reply& reply, std::string_view name) {
   for (const auto& header : reply.headers) {
-    if (same_name(header.first, name)) return true;
+    if (equals_ignore_ascii_case(header.first, name)) return true;
   }
   return false;
 }
@@ -62,7 +53,7 @@ constexpr int kAcceptPollMs = 50;
 
 std::string ReceivedRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (same_name(key, name)) return value;
+    if (equals_ignore_ascii_case(key, name)) return value;
   }
   return {};
 }
@@ -70,7 +61,7 @@ std::string ReceivedRequest::header(std::string_view name) const {
 int ReceivedRequest::header_count(std::string_view name) const {
   int count = 0;
   for (const auto& header : headers) {
-    if (same_name(header.first, name)) ++count;
+    if (equals_ignore_ascii_case(header.first, name)) ++count;
   }
   return count;
 }
@@ -221,7 +212,7 @@ void TestServer::Impl::serve_requests(Stream& stream) {
     std::string connection = request.header("Connection");
     bool reply_closes = false;
     for (const auto& [name, value] : reply.headers) {
-      if (same_name(name, "Connection") && header_lists_token(value, "close")) reply_closes = true;
+      if (equals_ignore_ascii_case(name, "Connection") && header_lists_token(value, "close")) reply_closes = true;
     }
     if (reply_closes || header_lists_token(connection, "close") ||
         (http10 && !header_lists_token(connection, "keep-alive"))) {

@@ -12,11 +12,6 @@ namespace quillon::detail {
 
 inline constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
 
-// ASCII letters folded to lower case; every other byte unchanged.
-inline unsigned char fold_ascii(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
 // Finds byte-level occurrences of a needle in a haystack, exactly or with ASCII
 // letters folded. Both views must outlive the finder; the needle is not empty.
 // Folding applies only where the needle's own character walk stands on a
