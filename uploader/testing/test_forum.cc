@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "text/ascii.h"
+
 namespace quillon::testing {
 namespace {
 
@@ -37,15 +39,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-bool starts_with_nocase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(s[i]) != lower(prefix[i])) return false;
-  }
-  return true;
 }
 
 // name=value pairs of a form body or a Cookie header, split at sep.
@@ -108,10 +101,10 @@ std::optional<std::vector<FormPart>> parse_multipart(std::string_view body, std:
       const std::size_t end = head.find("\r\n");
       const std::string_view line = head.substr(0, end);
       head = end == std::string_view::npos ? std::string_view() : head.substr(end + 2);
-      if (starts_with_nocase(line, "Content-Disposition:")) {
+      if (starts_with_ignore_ascii_case(line, "Content-Disposition:")) {
         part.name = disposition_attribute(line, "name");
         part.filename = disposition_attribute(line, "filename");
-      } else if (starts_with_nocase(line, "Content-Type:")) {
+      } else if (starts_with_ignore_ascii_case(line, "Content-Type:")) {
         part.content_type = std::string(trim(line.substr(13)));
       }
     }
