@@ -41,16 +41,14 @@ int run_client(const char* url, std::size_t size) {
   quillon::http_global_init();
   std::string body(size, '\0');
   for (std::size_t i = 0; i < size; i += 4096) body[i] = static_cast<char>(i >> 12);
-  std::int32_t status = 0;
   auto start = Clock::now();
-  quillon::Bytes reply = quillon::web_request({.url = quillon::Text(url),
-                                               .method = 1,
-                                               .status_code = &status,
-                                               .post_bytes = quillon::Bytes(std::move(body)),
-                                               .timeout_seconds = 60});
+  quillon::WebReply reply = quillon::web_request({.url = quillon::Text(url),
+                                                  .method = 1,
+                                                  .post_bytes = quillon::Bytes(std::move(body)),
+                                                  .timeout_seconds = 60});
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf("%.6f\n", seconds);  // the call alone, read by the parent
-  return status == 200 && reply.str() == "done" ? 0 : 1;
+  return reply.status == 200 && reply.body.str() == "done" ? 0 : 1;
 }
 
 // Runs argv as a child process and measures it; the child's stdout is kept

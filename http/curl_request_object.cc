@@ -46,6 +46,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -76,6 +79,10 @@ constexpr std::chrono::milliseconds kDrainLook{50};
 constexpr std::size_t kDoublingLimit = 1024 * 1024;
 constexpr auto kBodyCeiling = static_cast<std::size_t>(kMaxReplyBody);
 constexpr auto kHeaderCeiling = static_cast<std::size_t>(kMaxReplyHeaders);
+// libcurl's own limit on a reply's header section, below the ceiling above,
+// and on one header line.
+constexpr std::size_t kLibcurlHeaderLimit = 300 * 1024;
+constexpr std::size_t kLongestHeaderLine = 100 * 1024;
 
 class CurlRequestObject final : public RequestObject {
  public:
@@ -135,6 +142,7 @@ class CurlRequestObject final : public RequestObject {
   Text GetAllResponseHeaders() override { return Text(std::string_view(reply_headers_)); }
   std::int32_t Status() override { return status_; }
   Text StatusText() override { return Text(std::string_view(status_text_)); }
+  ExchangeFailure Failure() override { return failure_; }
 
  private:
   struct Credentials {
@@ -149,7 +157,8 @@ class CurlRequestObject final : public RequestObject {
     status_text_.clear();
     status_ = 0;
     header_bytes_ = 0;
-    callback_failed_ = false;
+    in_header_section_ = false;
+    callback_failure_ = ExchangeFailure::kNone;
   }
 
   bool has_header(std::string_view name) const {
@@ -237,37 +246,89 @@ class CurlRequestObject final : public RequestObject {
 
   void perform(std::string_view body) {
     clear_reply();
+    failure_ = ExchangeFailure::kOther;
     if (!easy_ || !multi_ || url_.empty() || method_.empty()) return;
     CURL* curl = easy_.get();
     curl_easy_reset(curl);
-    bool done = false;
     try {
       detail::CurlHeaderList header_list;
-      done = set_options(curl, body, header_list) && run_transfer(curl);
+      failure_ = set_options(curl, body, header_list) ? run_transfer(curl) : ExchangeFailure::kOther;
       // The header list and the caller's body must not be used after this call.
       curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
     } catch (const std::bad_alloc&) {
       // Setting up (copies of headers and addresses) ran out of memory: the
       // exchange fails like any other.
-      done = false;
+      failure_ = ExchangeFailure::kOther;
       curl_easy_reset(curl);
     }
     long status = 0;
-    if (done) done = curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0;
-    if (!done) {
+    if (failure_ == ExchangeFailure::kNone &&
+        (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status <= 0)) {
+      failure_ = ExchangeFailure::kOther;
+    }
+    if (failure_ != ExchangeFailure::kNone) {
       clear_reply();
       return;
     }
     status_ = static_cast<std::int32_t>(status);
   }
 
+  // Why libcurl ended a transfer with result.
+  ExchangeFailure failure_of(CURL* curl, CURLcode result) const {
+    if (callback_failure_ != ExchangeFailure::kNone) return callback_failure_;
+    switch (result) {
+      case CURLE_OK:
+        return ExchangeFailure::kNone;
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_RESOLVE_PROXY:
+        return ExchangeFailure::kCannotResolve;
+      case CURLE_COULDNT_CONNECT: {
+        long os_error = 0;
+        curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_error);
+        return os_error == ECONNREFUSED ? ExchangeFailure::kConnectionRefused : ExchangeFailure::kCannotConnect;
+      }
+      case CURLE_OPERATION_TIMEDOUT:
+        return ExchangeFailure::kTimedOut;
+      case CURLE_SSL_CONNECT_ERROR:
+      case CURLE_PEER_FAILED_VERIFICATION:
+      case CURLE_SSL_CERTPROBLEM:
+      case CURLE_SSL_CIPHER:
+      case CURLE_SSL_CACERT_BADFILE:
+      case CURLE_SSL_ISSUER_ERROR:
+      case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+      case CURLE_SSL_INVALIDCERTSTATUS:
+      case CURLE_SSL_ENGINE_NOTFOUND:
+      case CURLE_SSL_ENGINE_SETFAILED:
+      case CURLE_SSL_ENGINE_INITFAILED:
+      case CURLE_SSL_CRL_BADFILE:
+      case CURLE_SSL_SHUTDOWN_FAILED:
+        return ExchangeFailure::kTlsFailed;
+      case CURLE_GOT_NOTHING:
+      case CURLE_RECV_ERROR:
+      case CURLE_SEND_ERROR:
+      case CURLE_PARTIAL_FILE:
+        // libcurl refuses a header section over its own limit (300 KiB) with
+        // a receive error; a failure in the middle of a header section that
+        // large is that refusal.
+        if (result == CURLE_RECV_ERROR && in_header_section_ &&
+            header_bytes_ > kLibcurlHeaderLimit - kLongestHeaderLine) {
+          return ExchangeFailure::kReplyTooLarge;
+        }
+        return ExchangeFailure::kConnectionClosed;
+      case CURLE_FILESIZE_EXCEEDED:
+        return ExchangeFailure::kReplyTooLarge;
+      default:
+        return ExchangeFailure::kOther;
+    }
+  }
+
   // Runs the transfer to its end, keeping the stall limit while the request
-  // body goes out and the reply deadline once it has; true when libcurl
+  // body goes out and the reply deadline once it has; kNone when libcurl
   // finished without error and no callback refused data.
-  bool run_transfer(CURL* curl) {
+  ExchangeFailure run_transfer(CURL* curl) {
     detail::CurlTransfer transfer(multi_.get(), curl);
-    if (!transfer) return false;
+    if (!transfer) return ExchangeFailure::kOther;
     const auto stall_limit = std::chrono::milliseconds(stall_ms_);
     const auto reply_limit = std::chrono::milliseconds(reply_ms_);
     curl_off_t last_moved = -1;  // bytes handed over and gone from the send queue
@@ -276,7 +337,7 @@ class CurlRequestObject final : public RequestObject {
     Clock::time_point reply_deadline = kNoDeadline;
     for (;;) {
       int running = 0;
-      if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) return false;
+      if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) return ExchangeFailure::kOther;
       if (running == 0) break;
 
       // Where the exchange stands: before the request goes out (libcurl's
@@ -303,7 +364,7 @@ class CurlRequestObject final : public RequestObject {
           last_move = now;
         }
         if (stall_ms_ > 0) {
-          if (now >= last_move + stall_limit) return false;
+          if (now >= last_move + stall_limit) return ExchangeFailure::kTimedOut;
           wake = std::min(wake, last_move + stall_limit);
         }
         // Nothing wakes the wait when the queue drains: look again soon.
@@ -312,19 +373,19 @@ class CurlRequestObject final : public RequestObject {
         // The request is out; a redirect to a further address stays within
         // the same deadline.
         if (reply_deadline == kNoDeadline) reply_deadline = now + reply_limit;
-        if (now >= reply_deadline) return false;
+        if (now >= reply_deadline) return ExchangeFailure::kTimedOut;
         wake = std::min(wake, reply_deadline);
       }
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - now);
       const int wait_ms = static_cast<int>(std::clamp<std::int64_t>(wait.count(), 1, kLongestWait.count()));
-      if (curl_multi_poll(multi_.get(), nullptr, 0, wait_ms, nullptr) != CURLM_OK) return false;
+      if (curl_multi_poll(multi_.get(), nullptr, 0, wait_ms, nullptr) != CURLM_OK) return ExchangeFailure::kOther;
     }
     CURLcode result = CURLE_FAILED_INIT;
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_.get(), &queued)) {
       if (message->msg == CURLMSG_DONE && message->easy_handle == curl) result = message->data.result;
     }
-    return result == CURLE_OK && !callback_failed_;
+    return failure_of(curl, result);
   }
 
   // Bytes this object's sockets still hold in their send queues (not yet
@@ -380,22 +441,54 @@ class CurlRequestObject final : public RequestObject {
   }
 
   // Takes one header line (CR LF included) of the reply.
+  // false when the header section passes its ceiling, or ends announcing a
+  // body beyond the body ceiling (refused before a byte of it arrives).
   bool take_header(const char* data, std::size_t n) {
     std::string_view line(data, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    header_bytes_ += n;
     if (line.starts_with("HTTP/")) {
       // A new status line: a redirect or an interim reply came before, and
       // only the final reply's headers are kept.
       reply_headers_.clear();
-      header_bytes_ = 0;
-      std::size_t code_end = line.find(' ', line.find(' ') + 1);
+      header_bytes_ = n;
+      in_header_section_ = true;
+      announced_length_ = -1;
+      const std::size_t code_start = line.find(' ');
+      const std::size_t code_end = line.find(' ', code_start + 1);
       status_text_ = code_end == std::string_view::npos ? "" : std::string(line.substr(code_end + 1));
+      reply_status_ = 0;
+      if (code_start != std::string_view::npos) {
+        const std::string_view code = line.substr(code_start + 1, code_end - code_start - 1);
+        std::from_chars(code.data(), code.data() + code.size(), reply_status_);
+      }
     } else if (!line.empty()) {
       reply_headers_.append(line);
       reply_headers_.append("\r\n");
+      constexpr std::string_view kLength = "Content-Length:";
+      if (starts_with_ignore_ascii_case(line, kLength)) {
+        std::string_view value = line.substr(kLength.size());
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+        std::int64_t length = -1;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+        // A length too large to read is too large to take.
+        announced_length_ = error == std::errc::result_out_of_range ? INT64_MAX : error == std::errc() ? length : -1;
+      }
+    } else {
+      in_header_section_ = false;
+      if (announces_too_much()) return false;
     }
-    header_bytes_ += n;
     return header_bytes_ <= kHeaderCeiling;
+  }
+
+  // True when the reply whose header section just ended will carry a body
+  // beyond the ceiling: its Content-Length says so, it is the reply whose
+  // body is kept (not an interim reply, nor a redirect about to be
+  // followed), and a body comes at all.
+  bool announces_too_much() const {
+    if (announced_length_ <= kMaxReplyBody) return false;
+    if (reply_status_ < 200 || reply_status_ == 204 || reply_status_ == 304 || method_ == "HEAD") return false;
+    return !(follow_redirects_ && reply_status_ >= 300 && reply_status_ < 400);
   }
 
   // libcurl's callbacks: a refusal (any other count than n) ends the
@@ -406,9 +499,10 @@ class CurlRequestObject final : public RequestObject {
     const size_t n = size * count;
     try {
       if (self->take_body(data, n)) return n;
+      self->callback_failure_ = ExchangeFailure::kReplyTooLarge;
     } catch (...) {
+      self->callback_failure_ = ExchangeFailure::kOther;
     }
-    self->callback_failed_ = true;
     return 0;
   }
 
@@ -417,9 +511,10 @@ class CurlRequestObject final : public RequestObject {
     const size_t n = size * count;
     try {
       if (self->take_header(data, n)) return n;
+      self->callback_failure_ = ExchangeFailure::kReplyTooLarge;
     } catch (...) {
+      self->callback_failure_ = ExchangeFailure::kOther;
     }
-    self->callback_failed_ = true;
     return 0;
   }
 
@@ -447,7 +542,12 @@ class CurlRequestObject final : public RequestObject {
   std::string status_text_;
   std::int32_t status_ = 0;
   std::size_t header_bytes_ = 0;   // of the current reply's header section
-  bool callback_failed_ = false;  // a callback refused data
+  bool in_header_section_ = false;  // between a status line and its blank line
+  int reply_status_ = 0;             // of the reply whose header section is read
+  std::int64_t announced_length_ = -1;  // its Content-Length; -1 when none
+  // Why a callback refused data in the current transfer; kNone when none did.
+  ExchangeFailure callback_failure_ = ExchangeFailure::kNone;
+  ExchangeFailure failure_ = ExchangeFailure::kNone;  // of the last Send
 };
 
 }  // namespace

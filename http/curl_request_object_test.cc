@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "http/request_object.h"
+#include "http/testing/scripted_server.h"
 #include "http/testing/test_server.h"
 #include "http/web_request.h"
 
@@ -56,16 +57,15 @@ TEST_F(CurlRequestObjectTest, PostGoesOnTheWireAsGiven) {
   TestServer server([](const ReceivedRequest&) { return ok_reply(); });
   const std::string body("a=1&b=\0\xff\r\n", 11);
   Text cookies = "sid=42; lang=zh";
-  std::int32_t status = 0;
   std::string url = server.base_url() + "/login.php?action=in";
-  Bytes reply = web_request({.url = Text(url),
-                             .method = 1,
-                             .cookies = &cookies,
-                             .extra_headers = "x-requested-with: XMLHttpRequest",
-                             .status_code = &status,
-                             .post_bytes = Bytes(body)});
-  EXPECT_EQ(reply.str(), "ok");
-  EXPECT_EQ(status, 200);
+  WebReply reply = web_request({.url = Text(url),
+                                .method = 1,
+                                .cookies = &cookies,
+                                .extra_headers = "x-requested-with: XMLHttpRequest",
+                                .post_bytes = Bytes(body)});
+  EXPECT_EQ(reply.body.str(), "ok");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.failure, ExchangeFailure::kNone);
 
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -109,11 +109,11 @@ TEST_F(CurlRequestObjectTest, AddsNothingOfItsOwnWithoutDefaults) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.post_text.substr(0, 10));
     server.clear_requests();
-    Bytes reply = web_request({.url = Text(server.base_url() + "/m"),
-                               .method = c.method,
-                               .post_text = Text(c.post_text),
-                               .complete_headers = false});
-    EXPECT_EQ(reply.str(), "ok");
+    WebReply reply = web_request({.url = Text(server.base_url() + "/m"),
+                                  .method = c.method,
+                                  .post_text = Text(c.post_text),
+                                  .complete_headers = false});
+    EXPECT_EQ(reply.body.str(), "ok");
     auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, c.name);
@@ -149,13 +149,9 @@ TEST_F(CurlRequestObjectTest, HarvestsSetCookieLinesOfTheReply) {
                          {"Set-Cookie", "theme=dark"},
                          {"set-cookie", "lower=1"}});
   });
-  Text reply_cookies;
-  Text reply_headers;
-  web_request({.url = Text(server.base_url() + "/"),
-               .reply_cookies = &reply_cookies,
-               .reply_headers = &reply_headers});
-  EXPECT_EQ(reply_cookies, Text("sid=abc; theme=dark"));
-  EXPECT_EQ(reply_headers, Text("Set-Cookie: sid=abc; path=/; HttpOnly\r\nSet-Cookie: theme=dark\r\n"
+  WebReply reply = web_request({.url = Text(server.base_url() + "/")});
+  EXPECT_EQ(reply.cookies, Text("sid=abc; theme=dark"));
+  EXPECT_EQ(reply.headers, Text("Set-Cookie: sid=abc; path=/; HttpOnly\r\nSet-Cookie: theme=dark\r\n"
                                 "set-cookie: lower=1\r\nContent-Length: 0\r\n"));
 }
 
@@ -182,20 +178,13 @@ TEST_F(CurlRequestObjectTest, RedirectFollowedOrReturned) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.no_redirect);
     server.clear_requests();
-    Text reply_cookies;
-    Text reply_headers;
-    std::int32_t status = 0;
-    Bytes body = web_request({.url = Text(server.base_url() + "/start"),
-                              .reply_cookies = &reply_cookies,
-                              .reply_headers = &reply_headers,
-                              .status_code = &status,
-                              .no_redirect = c.no_redirect});
-    EXPECT_EQ(status, c.status);
-    EXPECT_EQ(body.str(), c.body);
-    EXPECT_EQ(reply_cookies, Text(c.cookies));
+    WebReply reply = web_request({.url = Text(server.base_url() + "/start"), .no_redirect = c.no_redirect});
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.body.str(), c.body);
+    EXPECT_EQ(reply.cookies, Text(c.cookies));
     // Only the final reply's headers come back.
-    EXPECT_EQ(reply_headers.str().find("Location:") != std::string::npos, c.no_redirect)
-        << reply_headers.str();
+    EXPECT_EQ(reply.headers.str().find("Location:") != std::string::npos, c.no_redirect)
+        << reply.headers.str();
     std::vector<std::string> targets;
     for (const auto& request : server.requests()) targets.push_back(request.target);
     EXPECT_EQ(targets, c.targets);
@@ -210,24 +199,18 @@ TEST_F(CurlRequestObjectTest, CompressedBodyComesBackUndecoded) {
   TestServer server([&](const ReceivedRequest&) {
     return ok_reply(gzip_body, {{"Content-Encoding", "gzip"}, {"Content-Type", "text/plain"}});
   });
-  Bytes body = web_request({.url = Text(server.base_url() + "/upload")});
-  EXPECT_EQ(body.str(), gzip_body);
+  WebReply reply = web_request({.url = Text(server.base_url() + "/upload")});
+  EXPECT_EQ(reply.body.str(), gzip_body);
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].header_count("Accept-Encoding"), 0);
 }
 
 TEST_F(CurlRequestObjectTest, HeadAsksForNoBody) {
   TestServer server([](const ReceivedRequest&) { return ok_reply("0123456789"); });
-  Text reply_headers;
-  std::int32_t status = 0;
-  Bytes body = web_request({.url = Text(server.base_url() + "/h"),
-                            .method = 2,
-                            .reply_headers = &reply_headers,
-                            .status_code = &status,
-                            .timeout_seconds = 5});
-  EXPECT_EQ(status, 200);
-  EXPECT_TRUE(body.empty());
-  EXPECT_EQ(reply_headers, Text("Content-Length: 10\r\n"));
+  WebReply reply = web_request({.url = Text(server.base_url() + "/h"), .method = 2, .timeout_seconds = 5});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_TRUE(reply.body.empty());
+  EXPECT_EQ(reply.headers, Text("Content-Length: 10\r\n"));
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].method, "HEAD");
 }
@@ -235,13 +218,9 @@ TEST_F(CurlRequestObjectTest, HeadAsksForNoBody) {
 TEST_F(CurlRequestObjectTest, TlsWithSelfSignedCertificate) {
   TestServer server([](const ReceivedRequest& request) { return ok_reply("secure " + request.body); },
                     {.tls = true});
-  std::int32_t status = 0;
-  Bytes body = web_request({.url = Text(server.base_url() + "/s"),
-                            .method = 1,
-                            .post_text = "x",
-                            .status_code = &status});
-  EXPECT_EQ(status, 200);
-  EXPECT_EQ(body.str(), "secure x");
+  WebReply reply = web_request({.url = Text(server.base_url() + "/s"), .method = 1, .post_text = "x"});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body.str(), "secure x");
 
   // Without the certificate option the same exchange is refused, so it is
   // that option, not a lax default, that lets the call through.
@@ -251,40 +230,56 @@ TEST_F(CurlRequestObjectTest, TlsWithSelfSignedCertificate) {
   object->Send(Text());
   EXPECT_EQ(object->Status(), 0);
   EXPECT_TRUE(object->ResponseBody().empty());
+  EXPECT_EQ(object->Failure(), ExchangeFailure::kTlsFailed);
 }
 
-TEST_F(CurlRequestObjectTest, FailuresLeaveEverythingEmpty) {
+// Each way an exchange can fail without a reply, against a loopback case that
+// produces it: everything comes back empty and the reason is told apart.
+TEST_F(CurlRequestObjectTest, FailuresLeaveEverythingEmptyAndSayWhy) {
   TestServer stalled([](const ReceivedRequest&) {
     Reply reply;
     reply.stall = true;
     return reply;
   });
+  // A plain server answers the TLS greeting as the bad request it is.
+  testing::ScriptedServer plain([](testing::ScriptedConnection& c) {
+    c.write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  });
+  TestServer oversized([](const ReceivedRequest&) {
+    return ok_reply("", {{"Content-Length", std::to_string(kMaxReplyBody + 1)}});
+  });
+  TestServer closing([](const ReceivedRequest&) {
+    // Announces more than it sends, then closes.
+    return ok_reply("short", {{"Content-Length", "100"}, {"Connection", "close"}});
+  });
   struct Case {
     const char* name;
     std::string url;
     std::int32_t timeout_seconds;
+    ExchangeFailure expect;
   } cases[] = {
-      {"refused", "http://127.0.0.1:" + std::to_string(refused_port()) + "/", 0},
-      {"stalled", stalled.base_url() + "/", 1},
-      {"not http", "ftp://127.0.0.1:" + std::to_string(stalled.port()) + "/", 1},
+      {"refused", "http://127.0.0.1:" + std::to_string(refused_port()) + "/", 0,
+       ExchangeFailure::kConnectionRefused},
+      {"unresolvable name", "http://no-such-host.invalid/", 5, ExchangeFailure::kCannotResolve},
+      {"silent server", stalled.base_url() + "/", 1, ExchangeFailure::kTimedOut},
+      {"TLS to a plain port", "https://127.0.0.1:" + std::to_string(plain.port()) + "/", 5,
+       ExchangeFailure::kTlsFailed},
+      {"reply over the ceiling", oversized.base_url() + "/", 5, ExchangeFailure::kReplyTooLarge},
+      {"closed mid-reply", closing.base_url() + "/", 5, ExchangeFailure::kConnectionClosed},
+      {"not http", "ftp://127.0.0.1:" + std::to_string(stalled.port()) + "/", 1, ExchangeFailure::kOther},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Text reply_headers = "stale";
-    Text reply_cookies = "stale";
-    std::int32_t status = -1;
     auto start = std::chrono::steady_clock::now();
-    Bytes body = web_request({.url = Text(c.url),
-                              .reply_cookies = &reply_cookies,
-                              .reply_headers = &reply_headers,
-                              .status_code = &status,
-                              .timeout_seconds = c.timeout_seconds});
+    WebReply reply = web_request({.url = Text(c.url), .timeout_seconds = c.timeout_seconds});
     // Loose bound: the call must end by itself well before the 15 s default.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_TRUE(body.empty());
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(reply_headers, Text(""));
-    EXPECT_EQ(reply_cookies, Text(""));
+    EXPECT_TRUE(reply.body.empty());
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_EQ(reply.headers, Text(""));
+    EXPECT_EQ(reply.cookies, Text(""));
+    EXPECT_TRUE(reply.object_made);
+    EXPECT_EQ(reply.failure, c.expect);
   }
 }
 
@@ -294,8 +289,8 @@ TEST_F(CurlRequestObjectTest, SlowReplyWithinTheLimitArrives) {
     reply.delay = std::chrono::milliseconds(400);
     return reply;
   });
-  Bytes body = web_request({.url = Text(server.base_url() + "/"), .timeout_seconds = 2});
-  EXPECT_EQ(body.str(), "late");
+  WebReply reply = web_request({.url = Text(server.base_url() + "/"), .timeout_seconds = 2});
+  EXPECT_EQ(reply.body.str(), "late");
 }
 
 TEST_F(CurlRequestObjectTest, ProxyAndCredentialTargets) {
@@ -312,13 +307,13 @@ TEST_F(CurlRequestObjectTest, ProxyAndCredentialTargets) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.target.value_or(-1));
     proxy.clear_requests();
-    Bytes body = web_request({.url = "http://forum.invalid/page",
-                              .proxy = Text(proxy.base_url()),
-                              .proxy_user = "user",
-                              .proxy_password = "pass",
-                              .credential_target = c.target,
-                              .complete_headers = false});
-    EXPECT_EQ(body.str(), "via proxy");
+    WebReply reply = web_request({.url = "http://forum.invalid/page",
+                                  .proxy = Text(proxy.base_url()),
+                                  .proxy_user = "user",
+                                  .proxy_password = "pass",
+                                  .credential_target = c.target,
+                                  .complete_headers = false});
+    EXPECT_EQ(reply.body.str(), "via proxy");
     auto requests = proxy.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, "http://forum.invalid/page");
@@ -334,8 +329,8 @@ TEST_F(CurlRequestObjectTest, ReusedObjectStartsEachExchangeAfresh) {
   ASSERT_NE(object, nullptr);
   web_request({.url = Text(server.base_url() + "/one"), .extra_headers = "X-Once: 1",
                .request_object = object});
-  Bytes second = web_request({.url = Text(server.base_url() + "/two"), .request_object = object});
-  EXPECT_EQ(second.str(), "to /two");
+  WebReply second = web_request({.url = Text(server.base_url() + "/two"), .request_object = object});
+  EXPECT_EQ(second.body.str(), "to /two");
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].header_count("X-Once"), 0);

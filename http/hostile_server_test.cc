@@ -64,9 +64,7 @@ bool reset_resident_peak() {
 
 // What one exchange gave back and what it cost.
 struct Outcome {
-  Bytes body;
-  Text headers;
-  std::int32_t status = -1;
+  WebReply reply;
   double seconds = 0;
 };
 
@@ -74,21 +72,19 @@ Outcome measured(const std::string& label, const WebRequestOptions& options) {
   const double before = status_mib("VmRSS:");
   const bool reset = reset_resident_peak();
   Outcome outcome;
-  WebRequestOptions call = options;
-  call.reply_headers = &outcome.headers;
-  call.status_code = &outcome.status;
   const auto start = Clock::now();
-  outcome.body = web_request(call);
+  outcome.reply = web_request(options);
   outcome.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::printf("[measure] %-40s returned after %6.2f s, peak resident %6.1f MiB%s (%.1f MiB before)\n",
               label.c_str(), outcome.seconds, status_mib("VmHWM:"), reset ? "" : " over the run", before);
   return outcome;
 }
 
-void expect_failed(const Outcome& outcome) {
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_TRUE(outcome.body.empty()) << outcome.body.size() << " bytes";
-  EXPECT_TRUE(outcome.headers.empty()) << outcome.headers.str().substr(0, 200);
+void expect_failed(const Outcome& outcome, ExchangeFailure why) {
+  EXPECT_EQ(outcome.reply.status, 0);
+  EXPECT_TRUE(outcome.reply.body.empty()) << outcome.reply.body.size() << " bytes";
+  EXPECT_TRUE(outcome.reply.headers.empty()) << outcome.reply.headers.str().substr(0, 200);
+  EXPECT_EQ(outcome.reply.failure, why);
 }
 
 // Writes the block again and again until the peer goes.
@@ -112,23 +108,24 @@ TEST(HostileServer, RepliesFailWithinTheirLimits) {
     std::function<void(ScriptedConnection&)> reply;  // after the request head was read
     std::int32_t timeout_seconds;
     std::size_t expect_body;  // 0: the exchange must fail
+    ExchangeFailure why;
     std::chrono::milliseconds bound;
   } cases[] = {
       {"endless body without a length",
        [](ScriptedConnection& c) {
          if (c.write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) write_forever(c, kBlock);
        },
-       30, 0, 20s},
+       30, 0, ExchangeFailure::kReplyTooLarge, 20s},
       {"endless chunked body",
        [](ScriptedConnection& c) {
          if (c.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) write_forever(c, chunk_of(kBlock));
        },
-       30, 0, 20s},
+       30, 0, ExchangeFailure::kReplyTooLarge, 20s},
       {"length announced beyond the ceiling",
        [](ScriptedConnection& c) {
          if (c.write("HTTP/1.1 200 OK\r\nContent-Length: 68719476736\r\n\r\n")) write_forever(c, kBlock);
        },
-       30, 0, 20s},
+       30, 0, ExchangeFailure::kReplyTooLarge, 20s},
       {"one byte over the ceiling",
        [](ScriptedConnection& c) {
          if (!c.write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kCeiling + 1) + "\r\n\r\n")) return;
@@ -137,7 +134,7 @@ TEST(HostileServer, RepliesFailWithinTheirLimits) {
          }
          c.write("x");
        },
-       30, 0, 20s},
+       30, 0, ExchangeFailure::kReplyTooLarge, 20s},
       {"body at the ceiling, chunked",
        [](ScriptedConnection& c) {
          if (!c.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
@@ -146,19 +143,19 @@ TEST(HostileServer, RepliesFailWithinTheirLimits) {
          }
          c.write("0\r\n\r\n");
        },
-       30, kCeiling, 20s},
+       30, kCeiling, ExchangeFailure::kNone, 20s},
       {"endless header section",
        [](ScriptedConnection& c) {
          if (c.write("HTTP/1.1 200 OK\r\n")) write_forever(c, "X-Filler: " + std::string(1000, 'h') + "\r\n");
        },
-       30, 0, 20s},
+       30, 0, ExchangeFailure::kReplyTooLarge, 20s},
       {"trickling body",
        [](ScriptedConnection& c) {
          if (!c.write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n")) return;
          while (c.write("zz") && c.pause(500ms)) {
          }
        },
-       2, 0, 3s},
+       2, 0, ExchangeFailure::kTimedOut, 3s},
       {"trickling header section",
        [](ScriptedConnection& c) {
          const std::string head = "HTTP/1.1 200 OK\r\nX-Slow: " + std::string(100, 's');
@@ -166,13 +163,13 @@ TEST(HostileServer, RepliesFailWithinTheirLimits) {
            if (!c.write(std::string(1, byte)) || !c.pause(200ms)) return;
          }
        },
-       1, 0, 2s},
-      {"silent server", [](ScriptedConnection& c) { c.wait_for_stop(); }, 2, 0, 3s},
+       1, 0, ExchangeFailure::kTimedOut, 2s},
+      {"silent server", [](ScriptedConnection& c) { c.wait_for_stop(); }, 2, 0, ExchangeFailure::kTimedOut, 3s},
       {"late but whole reply",
        [](ScriptedConnection& c) {
          if (c.pause(1200ms)) c.write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nlate");
        },
-       2, 4, 3s},
+       2, 4, ExchangeFailure::kNone, 3s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -183,10 +180,11 @@ TEST(HostileServer, RepliesFailWithinTheirLimits) {
     const Outcome outcome =
         measured(c.label, {.url = Text(server.base_url() + "/"), .timeout_seconds = c.timeout_seconds});
     if (c.expect_body == 0) {
-      expect_failed(outcome);
+      expect_failed(outcome, c.why);
     } else {
-      EXPECT_EQ(outcome.status, 200);
-      EXPECT_EQ(static_cast<std::size_t>(outcome.body.size()), c.expect_body);
+      EXPECT_EQ(outcome.reply.status, 200);
+      EXPECT_EQ(static_cast<std::size_t>(outcome.reply.body.size()), c.expect_body);
+      EXPECT_EQ(outcome.reply.failure, ExchangeFailure::kNone);
     }
     EXPECT_LT(outcome.seconds, std::chrono::duration<double>(c.bound).count());
   }
@@ -204,9 +202,9 @@ TEST(HostileServer, LargeHeaderSectionArrives) {
     c.write(reply + "Content-Length: 2\r\n\r\nok");
   });
   const Outcome outcome = measured("header section of 250 KB", {.url = Text(server.base_url() + "/")});
-  EXPECT_EQ(outcome.status, 200);
-  EXPECT_EQ(outcome.body.str(), "ok");
-  EXPECT_EQ(static_cast<std::size_t>(outcome.headers.size()), lines * line.size() + 19);
+  EXPECT_EQ(outcome.reply.status, 200);
+  EXPECT_EQ(outcome.reply.body.str(), "ok");
+  EXPECT_EQ(static_cast<std::size_t>(outcome.reply.headers.size()), lines * line.size() + 19);
 }
 
 // Sending the request body has a stall limit only: a reader that keeps taking
@@ -244,10 +242,10 @@ TEST(HostileServer, SlowUploadGoesThroughStalledUploadFails) {
                                                .post_bytes = Bytes(std::string(kBody, 'u')),
                                                .timeout_seconds = 1});
     if (c.expect_ok) {
-      EXPECT_EQ(outcome.status, 200);
-      EXPECT_EQ(outcome.body.str(), "got " + std::to_string(kBody));
+      EXPECT_EQ(outcome.reply.status, 200);
+      EXPECT_EQ(outcome.reply.body.str(), "got " + std::to_string(kBody));
     } else {
-      expect_failed(outcome);
+      expect_failed(outcome, ExchangeFailure::kTimedOut);
     }
     EXPECT_GE(outcome.seconds, std::chrono::duration<double>(c.at_least).count());
     EXPECT_LT(outcome.seconds, std::chrono::duration<double>(c.bound).count());
@@ -272,7 +270,7 @@ TEST(HostileServer, FiveThousandCookiesMergeQuickly) {
   Text jar(jar_text);
   const Outcome outcome =
       measured("5,000 Set-Cookie lines merged", {.url = Text(server.base_url() + "/"), .cookies = &jar});
-  EXPECT_EQ(outcome.status, 200);
+  EXPECT_EQ(outcome.reply.status, 200);
   EXPECT_TRUE(jar == Text(expect)) << jar.str().substr(0, 200);
   // Generous: the quadratic merge took about ten seconds here.
   EXPECT_LT(outcome.seconds, 5.0);
@@ -319,9 +317,8 @@ TEST(HostileServer, AllocationFailureEndsOnlyTheExchange) {
         const auto limit = static_cast<rlim_t>((mapped_mib + 24) * 1024 * 1024);
         rlimit address_space{limit, limit};
         if (::setrlimit(RLIMIT_AS, &address_space) != 0) return 4;
-        std::int32_t code = -1;
-        Bytes body = web_request({.url = Text(url), .status_code = &code, .timeout_seconds = 30});
-        return code == 0 && body.empty() ? 0 : 1;
+        const WebReply reply = web_request({.url = Text(url), .timeout_seconds = 30});
+        return reply.status == 0 && reply.body.empty() && reply.failure == ExchangeFailure::kOther ? 0 : 1;
       },
       30s);
   ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : -1)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "http/exchange_failure.h"
 #include "text/values.h"
 
 namespace quillon {
@@ -61,6 +62,9 @@ class RequestObject {
   // The final reply's status code; 0 after a failure.
   virtual std::int32_t Status() = 0;
   virtual Text StatusText() = 0;
+  // Why the last Send ended without a whole reply; kNone after a reply (of
+  // any status) and before the first Send.
+  virtual ExchangeFailure Failure() = 0;
 };
 
 // Makes a new request object; null when none can be made.
@@ -69,11 +73,9 @@ using RequestObjectFactory = std::function<std::shared_ptr<RequestObject>()>;
 // A new libcurl-backed request object; null when libcurl cannot make a handle.
 std::shared_ptr<RequestObject> create_request_object();
 
-}  // namespace quillon
-
-namespace quillon {
 // Prepares libcurl for the whole process. Call once on the main thread before
 // any worker starts; create_request_object also calls it (only the first call
 // does anything).
 void http_global_init();
+
 }  // namespace quillon

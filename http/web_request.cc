@@ -83,14 +83,10 @@ Text harvest_cookies(const Text& reply_headers) {
 
 }  // namespace
 
-Bytes web_request(const WebRequestOptions& options) {
+WebReply web_request(const WebRequestOptions& options) {
   const bool auto_merge = options.auto_merge_cookies.value_or(true);
   const bool complete = options.complete_headers.value_or(true);
   const bool normalise = options.normalise_header_case.value_or(true);
-
-  // The COM request object needs a per-thread initialisation around each
-  // call; libcurl has no such step (its process-wide set-up happens once in
-  // http_global_init), so nothing is done here.
 
   const std::int32_t method = (options.method < 0 || options.method > 7) ? 0 : options.method;
 
@@ -98,7 +94,12 @@ Bytes web_request(const WebRequestOptions& options) {
   if (!object) {
     object = options.create_object ? options.create_object() : create_request_object();
   }
-  if (!object) return {};
+  WebReply reply;
+  if (!object) {
+    reply.failure = ExchangeFailure::kNoRequestObject;
+    return reply;
+  }
+  reply.object_made = true;
 
   if (options.timeout_seconds != -1) {
     // Seconds above 2147483 would overflow; they are held at the largest limit.
@@ -143,19 +144,19 @@ Bytes web_request(const WebRequestOptions& options) {
     object->Send(options.post_text);
   }
 
-  Bytes body = object->ResponseBody();
-  Text reply_headers = object->GetAllResponseHeaders();
-  std::int32_t status = object->Status();
+  reply.body = object->ResponseBody();
+  reply.headers = object->GetAllResponseHeaders();
+  reply.status = object->Status();
   object->StatusText();  // read and dropped, as the exchange's last read
-  if (options.reply_headers) *options.reply_headers = reply_headers;
-  if (options.status_code) *options.status_code = status;
+  reply.failure = object->Failure();
+  // A request object that failed without saying why still failed.
+  if (reply.status == 0 && reply.failure == ExchangeFailure::kNone) reply.failure = ExchangeFailure::kOther;
 
-  Text harvested = harvest_cookies(reply_headers);
-  if (auto_merge && options.cookies) harvested = merge_cookies(*options.cookies, harvested);
-  if (options.reply_cookies) *options.reply_cookies = harvested;
+  reply.cookies = harvest_cookies(reply.headers);
+  if (auto_merge && options.cookies) reply.cookies = merge_cookies(*options.cookies, reply.cookies);
 
   object.reset();
-  return body;
+  return reply;
 }
 
 }  // namespace quillon

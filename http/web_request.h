@@ -5,27 +5,25 @@
 #include <memory>
 #include <optional>
 
+#include "http/exchange_failure.h"
 #include "http/request_object.h"
 #include "text/values.h"
 
 namespace quillon {
 
-// The parameters of web_request, in their fixed order; callers use designated
-// initializers: web_request({.url = u, .method = 1, .cookies = &jar}).
-// Pointers are the caller's variables (null: not given); std::optional marks
-// parameters whose "not given" differs from any value. Every member has an
-// initializer so that designated initializers leave none of them unnamed in
-// -Wextra's eyes.
+// The parameters of web_request, in their fixed order, without the outputs
+// (those come back in WebReply); callers use designated initializers:
+// web_request({.url = u, .method = 1, .cookies = &jar}). cookies is the
+// caller's variable (null: not given); std::optional marks parameters whose
+// "not given" differs from any value. Every member has an initializer so that
+// designated initializers leave none of them unnamed in -Wextra's eyes.
 struct WebRequestOptions {
   Text url{};
   std::int32_t method = 0;  // 0 GET, 1 POST, 2 HEAD, 3 PUT, 4 OPTIONS, 5 DELETE,
                             // 6 TRACE, 7 CONNECT; anything else counts as 0.
   Text post_text{};         // body sent when post_bytes is empty
   Text* cookies = nullptr;  // in-out: sent as the Cookie header, merged afterwards
-  Text* reply_cookies = nullptr;  // out: name=value items of the reply's Set-Cookie lines
-  Text extra_headers{};           // lines "Name: value" separated by CR LF
-  Text* reply_headers = nullptr;  // out: header lines of the final reply
-  std::int32_t* status_code = nullptr;  // out: status of the final reply, 0 on failure
+  Text extra_headers{};     // lines "Name: value" separated by CR LF
   bool no_redirect = false;
   Bytes post_bytes{};  // raw body; sent instead of post_text when non-empty
   Text proxy{};
@@ -42,9 +40,22 @@ struct WebRequestOptions {
   RequestObjectFactory create_object{};
 };
 
-// Runs the exchange and returns the reply body exactly as received (empty when
-// there is none or the exchange failed). When no request object can be made,
-// returns empty and writes no output.
-Bytes web_request(const WebRequestOptions& options);
+// What one exchange gave back.
+struct WebReply {
+  Bytes body{};     // exactly as received, no content decoding; empty when none or failed
+  Text headers{};   // header lines of the final reply, CR LF separated; empty after a failure
+  std::int32_t status = 0;  // status of the final reply; 0 after a failure
+  // name=value items of the reply's Set-Cookie lines, joined by "; ", merged
+  // with cookies when merging ran (then the same text as *cookies).
+  Text cookies{};
+  // False when no request object could be made: nothing was sent and
+  // options.cookies was not touched.
+  bool object_made = false;
+  ExchangeFailure failure = ExchangeFailure::kNone;  // why there is no whole reply
+};
+
+// Runs the exchange. After a failed exchange body, headers and cookies (unless
+// merged) are empty and status is 0; failure says why.
+WebReply web_request(const WebRequestOptions& options);
 
 }  // namespace quillon

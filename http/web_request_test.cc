@@ -21,12 +21,12 @@ const char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 // Runs web_request with a fresh fake made through the factory seam and hands
 // the fake back for inspection.
 std::shared_ptr<FakeRequestObject> run(WebRequestOptions options, FakeRequestObject::Reply reply = {},
-                                       Bytes* result = nullptr) {
+                                       WebReply* result = nullptr) {
   auto fake = std::make_shared<FakeRequestObject>(std::move(reply));
   options.create_object = [fake] { return fake; };
   if (options.url.empty()) options.url = kUrl;
-  Bytes body = web_request(options);
-  if (result) *result = body;
+  WebReply got = web_request(options);
+  if (result) *result = got;
   return fake;
 }
 
@@ -267,12 +267,10 @@ TEST(WebRequest, HarvestsSetCookieLinesWithoutAttributes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.headers);
-    Text reply_cookies = "stale";
-    Text reply_headers;
-    run({.reply_cookies = &reply_cookies, .reply_headers = &reply_headers},
-        {.body = "ok", .headers = c.headers, .status = 200});
-    EXPECT_EQ(reply_cookies, Text(c.harvested));
-    EXPECT_EQ(reply_headers, Text(c.headers));
+    WebReply reply;
+    run({}, {.body = "ok", .headers = c.headers, .status = 200}, &reply);
+    EXPECT_EQ(reply.cookies, Text(c.harvested));
+    EXPECT_EQ(reply.headers, Text(c.headers));
   }
 }
 
@@ -291,10 +289,10 @@ TEST(WebRequest, MergesReplyCookiesIntoTheSentOnes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cookies_after);
     Text cookies = "a=1; b=2; c=4";
-    Text reply_cookies;
-    run({.cookies = &cookies, .reply_cookies = &reply_cookies, .auto_merge_cookies = c.merge}, reply);
+    WebReply got;
+    run({.cookies = &cookies, .auto_merge_cookies = c.merge}, reply, &got);
     EXPECT_EQ(cookies, Text(c.cookies_after));
-    EXPECT_EQ(reply_cookies, Text(c.reply_cookies_after));
+    EXPECT_EQ(got.cookies, Text(c.reply_cookies_after));
   }
 }
 
@@ -356,70 +354,70 @@ TEST(WebRequest, ProxyCredentials) {
 }
 
 TEST(WebRequest, HandsBackTheReply) {
-  Text reply_headers;
-  std::int32_t status = -1;
-  Bytes body;
+  WebReply reply;
   const std::string binary("\x1f\x8b\x08\0gz", 6);
-  run({.reply_headers = &reply_headers, .status_code = &status},
-      {.body = binary, .headers = "Content-Encoding: gzip\r\n", .status = 201, .status_text = "Created"},
-      &body);
-  EXPECT_EQ(body.str(), binary);
-  EXPECT_EQ(reply_headers, Text("Content-Encoding: gzip\r\n"));
-  EXPECT_EQ(status, 201);
+  run({}, {.body = binary, .headers = "Content-Encoding: gzip\r\n", .status = 201, .status_text = "Created"},
+      &reply);
+  EXPECT_EQ(reply.body.str(), binary);
+  EXPECT_EQ(reply.headers, Text("Content-Encoding: gzip\r\n"));
+  EXPECT_EQ(reply.status, 201);
+  EXPECT_TRUE(reply.object_made);
+  EXPECT_EQ(reply.failure, ExchangeFailure::kNone);
 }
 
-TEST(WebRequest, FailedExchangeWritesEmptyOutputsAndKeepsOldCookies) {
-  Text cookies = "a=1; d=deleted; a=2; b=2";
-  Text reply_cookies = "stale";
-  Text reply_headers = "stale";
-  std::int32_t status = -1;
-  Bytes body(std::string_view("stale"));
-  run({.cookies = &cookies,
-       .reply_cookies = &reply_cookies,
-       .reply_headers = &reply_headers,
-       .status_code = &status},
-      {}, &body);
-  EXPECT_TRUE(body.empty());
-  EXPECT_EQ(reply_headers, Text(""));
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(cookies, Text("a=1; b=2"));
-  EXPECT_EQ(reply_cookies, Text("a=1; b=2"));
+TEST(WebRequest, FailedExchangeGivesEmptyReplyAndKeepsOldCookies) {
+  struct Case {
+    const char* name;
+    ExchangeFailure reported;  // by the request object
+    ExchangeFailure expect;
+  } cases[] = {
+      {"reason given", ExchangeFailure::kTimedOut, ExchangeFailure::kTimedOut},
+      {"no reason given", ExchangeFailure::kNone, ExchangeFailure::kOther},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Text cookies = "a=1; d=deleted; a=2; b=2";
+    WebReply reply;
+    run({.cookies = &cookies}, {.failure = c.reported}, &reply);
+    EXPECT_TRUE(reply.body.empty());
+    EXPECT_EQ(reply.headers, Text(""));
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_TRUE(reply.object_made);
+    EXPECT_EQ(reply.failure, c.expect);
+    EXPECT_EQ(cookies, Text("a=1; b=2"));
+    EXPECT_EQ(reply.cookies, Text("a=1; b=2"));
+  }
 }
 
 TEST(WebRequest, CreationFailureWritesNothing) {
   Text cookies = "Cookie: a=1";
-  Text reply_cookies = "rc";
-  Text reply_headers = "rh";
-  std::int32_t status = 7;
   int factory_calls = 0;
-  Bytes body = web_request({.url = kUrl,
-                            .cookies = &cookies,
-                            .reply_cookies = &reply_cookies,
-                            .reply_headers = &reply_headers,
-                            .status_code = &status,
-                            .create_object = [&]() -> std::shared_ptr<RequestObject> {
-                              ++factory_calls;
-                              return nullptr;
-                            }});
+  WebReply reply = web_request({.url = kUrl,
+                                .cookies = &cookies,
+                                .create_object = [&]() -> std::shared_ptr<RequestObject> {
+                                  ++factory_calls;
+                                  return nullptr;
+                                }});
   EXPECT_EQ(factory_calls, 1);
-  EXPECT_TRUE(body.empty());
+  EXPECT_TRUE(reply.body.empty());
+  EXPECT_FALSE(reply.object_made);
+  EXPECT_EQ(reply.failure, ExchangeFailure::kNoRequestObject);
+  EXPECT_EQ(reply.status, 0);
+  EXPECT_EQ(reply.cookies, Text(""));
   EXPECT_EQ(cookies, Text("Cookie: a=1"));
-  EXPECT_EQ(reply_cookies, Text("rc"));
-  EXPECT_EQ(reply_headers, Text("rh"));
-  EXPECT_EQ(status, 7);
 }
 
 TEST(WebRequest, UsesAGivenRequestObjectAndLeavesItToTheCaller) {
   auto given = std::make_shared<FakeRequestObject>(FakeRequestObject::Reply{.body = "b", .status = 200});
   bool factory_called = false;
-  Bytes body = web_request({.url = kUrl,
-                            .request_object = given,
-                            .create_object = [&]() -> std::shared_ptr<RequestObject> {
-                              factory_called = true;
-                              return nullptr;
-                            }});
+  WebReply reply = web_request({.url = kUrl,
+                                .request_object = given,
+                                .create_object = [&]() -> std::shared_ptr<RequestObject> {
+                                  factory_called = true;
+                                  return nullptr;
+                                }});
   EXPECT_FALSE(factory_called);
-  EXPECT_EQ(body.str(), "b");
+  EXPECT_EQ(reply.body.str(), "b");
   EXPECT_EQ(given.use_count(), 1);  // web_request dropped its own reference
   EXPECT_FALSE(given->calls.empty());
 }

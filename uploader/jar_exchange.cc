@@ -1,41 +1,13 @@
 #include "uploader/jar_exchange.h"
 
-#include <mutex>
-#include <utility>
-
 #include "uploader/cookie_jar.h"
 
 namespace quillon {
-namespace {
 
-std::mutex factory_mutex;
-RequestObjectFactory test_factory;
-
-RequestObjectFactory current_factory() {
-  const std::lock_guard<std::mutex> lock(factory_mutex);
-  return test_factory;
-}
-
-// web_request writes its outputs whenever it made a request object, the status
-// included (0 after a failed exchange); -1 survives only when it wrote nothing.
-constexpr std::int32_t kNotWritten = -1;
-
-}  // namespace
-
-void set_request_factory_for_tests(RequestObjectFactory factory) {
-  const std::lock_guard<std::mutex> lock(factory_mutex);
-  test_factory = std::move(factory);
-}
-
-Bytes exchange_replacing_jar(WebRequestOptions options) {
-  Text harvested;
-  std::int32_t status = kNotWritten;
+WebReply exchange_replacing_jar(WebRequestOptions options) {
   options.cookies = nullptr;
-  options.reply_cookies = &harvested;
-  options.status_code = &status;
-  if (!options.create_object) options.create_object = current_factory();
-  Bytes reply = web_request(options);
-  if (status != kNotWritten) cookie_jar.set(harvested);
+  WebReply reply = web_request(options);
+  if (reply.object_made) cookie_jar.set(reply.cookies);
   return reply;
 }
 
@@ -48,17 +20,12 @@ Bytes exchange_replacing_jar(WebRequestOptions options) {
 // snapshot is the current text); with concurrent requests no update is lost,
 // since every merge starts from what the others left, and a login that
 // replaced the jar meanwhile keeps its cookies, merged with this reply's.
-Bytes exchange_merging_jar(WebRequestOptions options) {
+WebReply exchange_merging_jar(WebRequestOptions options) {
   Text snapshot = cookie_jar.get();
-  Text harvested;
-  std::int32_t status = kNotWritten;
   options.cookies = &snapshot;
-  options.reply_cookies = &harvested;
-  options.status_code = &status;
   options.auto_merge_cookies = false;
-  if (!options.create_object) options.create_object = current_factory();
-  Bytes reply = web_request(options);
-  if (status != kNotWritten) cookie_jar.merge(harvested);
+  WebReply reply = web_request(options);
+  if (reply.object_made) cookie_jar.merge(reply.cookies);
   return reply;
 }
 

@@ -4,14 +4,15 @@
 #include <optional>
 
 #include "text/values.h"
-#include "uploader/window_services.h"
+#include "uploader/worker_context.h"
 
 namespace quillon {
 
-// Posts the account and password from the window to the site's login page,
+// Posts the account and password from the window to the site's login page
+// (through request objects of the context's factory),
 // replaces cookie_jar with the reply's cookies and reports "登陆成功" or
 // "登陆失败" in the status bar; after a success saves the edit boxes to
 // settings_path (settings_file() when not given).
-void log_in(WindowServices& window, const std::optional<Text>& settings_path = std::nullopt);
+void log_in(const WorkerContext& context, const std::optional<Text>& settings_path = std::nullopt);
 
 }  // namespace quillon

@@ -8,7 +8,6 @@
 #include "text/primitives.h"
 #include "uploader/controls.h"
 #include "uploader/cookie_jar.h"
-#include "uploader/jar_exchange.h"
 #include "uploader/profile_ini.h"
 #include "uploader/settings_file.h"
 #include "uploader/testing/fake_window.h"
@@ -118,8 +117,7 @@ TEST_F(LogIn, UnreachableSiteEmptiesTheJar) {
 
 TEST_F(LogIn, NoRequestObjectLeavesTheJarAlone) {
   cookie_jar.set(Text("old=1"));
-  set_request_factory_for_tests([] { return std::shared_ptr<RequestObject>(); });
-  log_in(window_, settings());
+  log_in({window_, [] { return std::shared_ptr<RequestObject>(); }}, settings());
   EXPECT_EQ(window_.statuses(), TextList{kLoginFailed});
   EXPECT_EQ(cookie_jar.get(), Text("old=1"));
   EXPECT_TRUE(forum_.requests().empty());

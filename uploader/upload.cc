@@ -24,12 +24,14 @@ void report_failure(WindowServices& window, const Text& detail) {
 
 }  // namespace
 
-void upload_image(WindowServices& window) {
+void upload_image(const WorkerContext& context) {
+  WindowServices& window = context.window;
   const Text file_name = file_name_of_path(window.field_text(kFileBox));
 
   const Text profile_url =
       text_concat(window.field_text(kSiteBox), Text("/profile.php?section=uploads&id=2"));
-  const Text page = bytes_to_text(exchange_merging_jar({.url = profile_url}));
+  const Text page =
+      bytes_to_text(exchange_merging_jar({.url = profile_url, .create_object = context.make_request_object}).body);
   const Text uploads_dir = text_between(page, Text("UserUploadsDir = '"), Text("'"));
   const Text upload_ticket = text_between(page, Text("Ticket = '"), Text("'"));
 
@@ -50,13 +52,14 @@ void upload_image(WindowServices& window) {
 
   const Text upload_url = text_concat(window.field_text(kSiteBox), Text("/upload"));
   // The body moves into the request without a copy and is freed with it.
-  const Bytes reply = exchange_merging_jar({.url = upload_url,
-                                            .method = 1,
-                                            .extra_headers = upload_header_block,
-                                            .no_redirect = true,
-                                            .post_bytes = std::move(built.body)});
+  const WebReply reply = exchange_merging_jar({.url = upload_url,
+                                               .method = 1,
+                                               .extra_headers = upload_header_block,
+                                               .no_redirect = true,
+                                               .post_bytes = std::move(built.body),
+                                               .create_object = context.make_request_object});
 
-  const Text reply_text = utf8_to_ansi(bytes_to_text(decode_gzip_body(reply)));
+  const Text reply_text = utf8_to_ansi(bytes_to_text(decode_gzip_body(reply.body)));
   const Text stored_name = text_between(reply_text, Text("filename\":\""), Text("\""));
   if (stored_name.empty()) return report_failure(window, reply_text);
 

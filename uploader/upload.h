@@ -2,7 +2,7 @@
 #pragma once
 
 #include "text/values.h"
-#include "uploader/window_services.h"
+#include "uploader/worker_context.h"
 
 namespace quillon {
 
@@ -18,7 +18,8 @@ extern const Text upload_header_block;
 // Fetches the profile page for the upload directory and ticket, posts the file
 // as multipart/form-data, and on success puts image_host_base + directory + "/"
 // + stored name on the clipboard and reports it in the status bar; on failure
-// shows a notice "上传失败，..." and leaves an empty clipboard.
-void upload_image(WindowServices& window);
+// shows a notice "上传失败，..." and leaves an empty clipboard. The exchanges
+// use request objects of the context's factory.
+void upload_image(const WorkerContext& context);
 
 }  // namespace quillon

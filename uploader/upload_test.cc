@@ -12,7 +12,6 @@
 #include "text/primitives.h"
 #include "uploader/controls.h"
 #include "uploader/cookie_jar.h"
-#include "uploader/jar_exchange.h"
 #include "uploader/login.h"
 #include "uploader/testing/fake_window.h"
 #include "uploader/testing/forum_fixture.h"
@@ -238,9 +237,8 @@ TEST_F(UploadImage, FileTooLargeIsRefusedBeforeTheUpload) {
 
 TEST_F(UploadImage, NoRequestObjectEndsInTheBareFailureNotice) {
   cookie_jar.set(Text("kept=1"));
-  set_request_factory_for_tests([] { return std::shared_ptr<RequestObject>(); });
   choose_file("n.png", Text("n.png"), "img");
-  upload_image(window_);
+  upload_image({window_, [] { return std::shared_ptr<RequestObject>(); }});
   EXPECT_EQ(window_.notices(), TextList{kUploadFailed});
   EXPECT_EQ(window_.clipboard_writes(), TextList{Text()});
   EXPECT_EQ(cookie_jar.get(), Text("kept=1"));

@@ -21,6 +21,8 @@ class FakeRequestObject : public RequestObject {
     std::string headers{};  // as GetAllResponseHeaders gives them
     std::int32_t status = 0;
     std::string status_text{};
+    // What Failure() reports after Send.
+    ExchangeFailure failure = ExchangeFailure::kNone;
   };
 
   FakeRequestObject() = default;
@@ -87,6 +89,8 @@ class FakeRequestObject : public RequestObject {
     record("StatusText", {});
     return Text(std::string_view(reply_.status_text));
   }
+  // Not recorded in calls: a query with no effect on the exchange.
+  ExchangeFailure Failure() override { return reply_.failure; }
 
  private:
   void record(const std::string& name, const std::vector<std::string>& args) {

@@ -1,13 +1,12 @@
 // A test fixture with a running test forum, a fake window filled with the
 // forum's address and the demo account, and a temporary directory. The cookie
-// jar and the request-object seam are reset around every test.
+// jar is reset around every test.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "uploader/controls.h"
 #include "uploader/cookie_jar.h"
-#include "uploader/jar_exchange.h"
 #include "uploader/testing/fake_window.h"
 #include "uploader/testing/temp_dir.h"
 #include "uploader/testing/test_forum.h"
@@ -24,7 +23,6 @@ class ForumFixture : public ::testing::Test {
     window_.set_field_text(kPasswordBox, Text("demo"));
   }
   void TearDown() override {
-    set_request_factory_for_tests({});
     cookie_jar.clear();
   }
 
