@@ -36,8 +36,7 @@ struct Fixture : testing::WindowFixture {
   // 登陆 and waits for the login worker to report success and end.
   void log_in_by_typing() {
     QVERIFY(forum.port() != 0);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(show());
     type("编辑框网址", QString::fromStdString(forum.base_url()));
     type("编辑框用户名", QStringLiteral("demo"));
     type("编辑框密码", QStringLiteral("demo"));

@@ -53,8 +53,7 @@ void MainWindowTest::cleanup() { QDir::setCurrent(QCoreApplication::applicationD
 
 void MainWindowTest::ControlsHaveTheirNamesKindsPlacesAndTexts() {
   WindowFixture f;
-  f.window->show();
-  QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+  QVERIFY(f.show());
   struct {
     const char* name;
     const char* kind;
@@ -103,8 +102,7 @@ void MainWindowTest::ControlsHaveTheirNamesKindsPlacesAndTexts() {
 
 void MainWindowTest::StatusBarHasTwoPanesAndNoSizeGrip() {
   WindowFixture f;
-  f.window->show();
-  QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+  QVERIFY(f.show());
   auto* bar = f.control<QStatusBar>("状态条1");
   QVERIFY(bar != nullptr);
   QVERIFY(!bar->isSizeGripEnabled());
@@ -129,8 +127,7 @@ void MainWindowTest::StatusBarHasTwoPanesAndNoSizeGrip() {
 
 void MainWindowTest::WindowIsFixedCentredAndCannotMaximise() {
   WindowFixture f;
-  f.window->show();
-  QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+  QVERIFY(f.show());
   MainWindow& w = *f.window;
   QCOMPARE(w.windowTitle(), QStringLiteral("Quillon"));
   QVERIFY(!w.windowIcon().isNull());
@@ -151,8 +148,7 @@ void MainWindowTest::WindowIsFixedCentredAndCannotMaximise() {
 
 void MainWindowTest::PasswordBoxShowsStarsAndGivesTheTypedText() {
   WindowFixture f;
-  f.window->show();
-  QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+  QVERIFY(f.show());
   auto* password = f.control<QLineEdit>("编辑框密码");
   QVERIFY(password != nullptr);
   password->setFocus();
@@ -163,8 +159,7 @@ void MainWindowTest::PasswordBoxShowsStarsAndGivesTheTypedText() {
 
 void MainWindowTest::SkinDrawsTheFlatFrameOnControlsMadeLater() {
   WindowFixture f;
-  f.window->show();
-  QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+  QVERIFY(f.show());
   const QColor frame(123, 158, 189);
   auto* upload = f.control<QPushButton>("按钮1");
   QVERIFY(upload != nullptr);
@@ -228,8 +223,7 @@ void MainWindowTest::FieldsAreLoadedFromTheSettingsFile() {
 
 void MainWindowTest::DroppedFilesFillTheFileField() {
   WindowFixture f;
-  f.window->show();
-  QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+  QVERIFY(f.show());
   auto* file_box = f.control<QLineEdit>("编辑框文件");
   auto* site_box = f.control<QLineEdit>("编辑框网址");
   struct {

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <deque>
@@ -74,6 +75,11 @@ struct WindowFixture {
   }
 
   QtWindowServices& services() { return window->services(); }
+  // Shows the window; true once it is on the screen.
+  bool show() {
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get());
+  }
 
   // A control by its control name, written in UTF-8.
   template <typename T>
