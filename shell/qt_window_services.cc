@@ -52,7 +52,9 @@ class QtWindowServices::QtFieldWindow : public FieldWindow {
 };
 
 QtWindowServices::QtWindowServices(std::vector<EditBox> boxes, QLabel* message_pane)
-    : boxes_(std::move(boxes)), message_pane_(message_pane) {
+    : boxes_(std::move(boxes)),
+      message_pane_(message_pane),
+      pane_refresh_([this] { message_pane_->setText(to_qstring(board_.pane_text())); }) {
   for (const EditBox& entry : boxes_) {
     field_windows_.push_back(std::make_unique<QtFieldWindow>(entry.widget, ui_));
   }
@@ -95,8 +97,29 @@ FieldWindow* QtWindowServices::field_window(const Text& box) {
   return nullptr;
 }
 
+void QtWindowServices::draw_pane() {
+  ui_.run([this] { message_pane_->setText(to_qstring(board_.pane_text())); });
+}
+
 void QtWindowServices::set_status_text(const Text& text) {
-  ui_.run([this, &text] { message_pane_->setText(to_qstring(text)); });
+  board_.set_text(text);
+  draw_pane();
+}
+
+ActivityId QtWindowServices::begin_activity(ActivityKind kind) {
+  const ActivityId id = board_.begin(kind);
+  draw_pane();
+  return id;
+}
+
+void QtWindowServices::activity_progress(ActivityId activity, std::int64_t sent,
+                                         std::int64_t total) {
+  if (board_.progress(activity, sent, total)) pane_refresh_.request();
+}
+
+void QtWindowServices::end_activity(ActivityId activity) {
+  board_.end(activity);
+  draw_pane();
 }
 
 void QtWindowServices::show_notice(const Text& text) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/ui_dispatcher.h"
+#include "uploader/status_board.h"
 #include "uploader/window_services.h"
 
 namespace quillon {
@@ -36,6 +37,9 @@ class QtWindowServices : public WindowServices {
   void show_notice(const Text& text) override;
   bool set_clipboard_text(const Text& text) override;
   void start_worker(std::function<void()> routine) override;
+  ActivityId begin_activity(ActivityKind kind) override;
+  void activity_progress(ActivityId activity, std::int64_t sent, std::int64_t total) override;
+  void end_activity(ActivityId activity) override;
 
   // Workers started by start_worker that have not yet returned, so that tests
   // can wait for them before the window goes away.
@@ -45,12 +49,17 @@ class QtWindowServices : public WindowServices {
   class QtFieldWindow;
 
   QLineEdit* find_box(const Text& box) const;
+  // Puts the board's text into the message pane; returns when it is there.
+  void draw_pane();
 
   UiDispatcher ui_;
   std::vector<EditBox> boxes_;
   // One per edit box, in the same order.
   std::vector<std::unique_ptr<QtFieldWindow>> field_windows_;
   QLabel* message_pane_;
+  StatusBoard board_;
+  // Redraws the pane after progress, without holding up the worker.
+  UiRefresh pane_refresh_;
   std::atomic<int> running_workers_{0};
 };
 

@@ -15,6 +15,7 @@
 #include <QMimeData>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "shell/qt_text.h"
 #include "shell/testing/window_fixture.h"
 #include "uploader/controls.h"
+#include "uploader/status_board.h"
 
 namespace quillon {
 namespace {
@@ -86,6 +88,8 @@ class QtWindowServicesTest : public QObject {
   void NoticeOnTheInterfaceThreadRunsItsOwnLoop();
   void ClipboardGetsTheTextOrAnEmptyText();
   void StartWorkerRunsTheRoutineOnAnotherThread();
+  void RunsFromAWorkerShowInThePaneAndLeaveItAsBefore();
+  void ProgressNeverWaitsForTheInterfaceThread();
 };
 
 void QtWindowServicesTest::FieldsAndStatusRoundTripFromAWorker() {
@@ -225,6 +229,77 @@ void QtWindowServicesTest::StartWorkerRunsTheRoutineOnAnotherThread() {
   QTRY_VERIFY_WITH_TIMEOUT(ran == 3 && services.running_workers() == 0, 10000);
   QVERIFY(other_thread);
   QCOMPARE(f.message_pane()->text(), QStringLiteral("w"));
+}
+
+void QtWindowServicesTest::RunsFromAWorkerShowInThePaneAndLeaveItAsBefore() {
+  ShownWindow f;
+  QtWindowServices& services = f.window->services();
+  services.set_status_text(kLoginSucceeded);
+  QCOMPARE(f.message(), QStringLiteral("登陆成功"));
+
+  // Step by step: the worker waits for the test to look at the pane.
+  std::atomic<int> step{0};
+  std::atomic<int> seen{0};
+  auto wait_seen = [&](int n) {
+    while (seen.load() < n) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+  Worker worker([&] {
+    StatusActivity upload(services, ActivityKind::kUpload);
+    step = 1;
+    wait_seen(1);
+    // Progress comes in a flood; the pane follows within a tenth of a second.
+    for (int i = 0; i <= 37; ++i) upload.progress(i * 1000, 100 * 1000);
+    std::this_thread::sleep_for(StatusBoard::kProgressInterval + std::chrono::milliseconds(20));
+    upload.progress(37 * 1000, 100 * 1000);
+    step = 2;
+    wait_seen(2);
+    // A failed upload shows no text of its own: the pane is as before.
+    upload.end();
+    step = 3;
+  });
+  QTRY_COMPARE_WITH_TIMEOUT(step.load(), 1, 10000);
+  QCOMPARE(f.message(), QStringLiteral("上传中…"));
+  seen = 1;
+  QTRY_COMPARE_WITH_TIMEOUT(step.load(), 2, 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(f.message(), QStringLiteral("上传中… 37%（36.1 KB / 97.7 KB）"), 10000);
+  seen = 2;
+  QTRY_VERIFY_WITH_TIMEOUT(worker.done(), 10000);
+  QCOMPARE(step.load(), 3);
+  QCOMPARE(f.message(), QStringLiteral("登陆成功"));
+
+  // A login's own text shows once it ends.
+  Worker login([&] {
+    StatusActivity run(services, ActivityKind::kLogin);
+    services.set_status_text(kLoginFailed);
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(login.done(), 10000);
+  QCOMPARE(f.message(), QStringLiteral("登陆失败"));
+}
+
+void QtWindowServicesTest::ProgressNeverWaitsForTheInterfaceThread() {
+  ShownWindow f;
+  QtWindowServices& services = f.window->services();
+  const ActivityId id = services.begin_activity(ActivityKind::kUpload);
+  // The interface thread turns no events while the worker reports: each report
+  // must return at once all the same.
+  std::atomic<bool> reported{false};
+  std::thread worker([&] {
+    for (int i = 1; i <= 400; ++i) {
+      services.activity_progress(id, i, 400);
+      if (i % 100 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    reported = true;
+  });
+  QElapsedTimer waited;
+  waited.start();
+  while (!reported && waited.elapsed() < 10000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const bool returned_without_the_loop = reported;
+  worker.join();
+  QVERIFY(returned_without_the_loop);
+  // Once the loop turns, the pane shows the last report.
+  QTRY_COMPARE_WITH_TIMEOUT(f.message(), QStringLiteral("上传中… 100%（0.4 KB / 0.4 KB）"), 10000);
+  services.end_activity(id);
+  QCOMPARE(f.message(), QString());
 }
 
 }  // namespace quillon

@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+#include <atomic>
+#include <utility>
+
 #include "shell/thread_sanitizer_marks.h"
 
 namespace quillon {
@@ -44,6 +47,42 @@ void UiDispatcher::run(const std::function<void()>& work) {
                             Q_ARG(const void*, argument));
   tsan::acquire(&work);
 }
+
+class UiRefresh::Receiver : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit Receiver(std::function<void()> work) : work_(std::move(work)) {}
+
+  bool event(QEvent* event) override {
+    tsan::acquire(this);
+    return QObject::event(event);
+  }
+
+  void request() {
+    // Only the first request since the last run queues a call.
+    if (queued_.exchange(true)) return;
+    tsan::release(this);
+    QMetaObject::invokeMethod(this, "run_work", Qt::QueuedConnection);
+  }
+
+  Q_INVOKABLE void run_work() {
+    // Cleared first: a request made while the work runs queues another run.
+    queued_ = false;
+    work_();
+  }
+
+ private:
+  const std::function<void()> work_;
+  std::atomic<bool> queued_{false};
+};
+
+UiRefresh::UiRefresh(std::function<void()> work)
+    : receiver_(std::make_unique<Receiver>(std::move(work))) {}
+
+UiRefresh::~UiRefresh() = default;
+
+void UiRefresh::request() { receiver_->request(); }
 
 }  // namespace quillon
 

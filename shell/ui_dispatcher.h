@@ -1,5 +1,5 @@
-// Carries work from any thread to the user-interface thread and waits for it,
-// through Qt's own blocking queued call.
+// Carries work from any thread to the user-interface thread through Qt's own
+// queued calls: UiDispatcher waits for the work, UiRefresh does not.
 #pragma once
 
 #include <functional>
@@ -31,6 +31,26 @@ class UiDispatcher {
 
   const std::thread::id ui_thread_;
   // Lives on the user-interface thread, where Qt runs the calls made to it.
+  std::unique_ptr<Receiver> receiver_;
+};
+
+// Runs one routine on the user-interface thread soon after request(), without
+// the requesting thread waiting; requests made while a run is still queued are
+// folded into that run. For redraws that may be asked for often.
+class UiRefresh {
+ public:
+  // Made on the user-interface thread; work runs there.
+  explicit UiRefresh(std::function<void()> work);
+  ~UiRefresh();
+  UiRefresh(const UiRefresh&) = delete;
+  UiRefresh& operator=(const UiRefresh&) = delete;
+
+  // From any thread; returns at once.
+  void request();
+
+ private:
+  class Receiver;
+
   std::unique_ptr<Receiver> receiver_;
 };
 

@@ -3,6 +3,7 @@
 // control names, as code page 936 Texts (see controls.h).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "text/values.h"
@@ -18,6 +19,11 @@ class FieldWindow {
   // character, also those that code page 936 cannot hold. Safe from any thread.
   virtual void set_wide_text(const char16_t* text) = 0;
 };
+
+// A login or an upload that the message pane shows while it runs.
+enum class ActivityKind { kLogin, kUpload };
+// Names one run from begin_activity to end_activity; never 0.
+using ActivityId = std::uint64_t;
 
 class WindowServices {
  public:
@@ -41,6 +47,46 @@ class WindowServices {
   virtual bool set_clipboard_text(const Text& text) = 0;
   // Runs routine on a new detached thread.
   virtual void start_worker(std::function<void()> routine) = 0;
+
+  // The message pane while logins and uploads run (the texts are StatusBoard's).
+  // begin_activity shows a new run of kind and returns its id. activity_progress
+  // gives the run's request body, sent of total bytes; it returns at once and
+  // the pane follows at most ten times a second. end_activity ends the run; once
+  // none is left, the pane shows the last text set with set_status_text again,
+  // which set_status_text keeps without showing while runs go on. Unknown ids
+  // are ignored. Safe from any thread; workers use StatusActivity.
+  virtual ActivityId begin_activity(ActivityKind kind) = 0;
+  virtual void activity_progress(ActivityId activity, std::int64_t sent, std::int64_t total) = 0;
+  virtual void end_activity(ActivityId activity) = 0;
+};
+
+// One run as the message pane shows it, from construction to end() or
+// destruction. A worker sets its final status text before the run ends, and
+// ends the run before it shows a notice (so the pane does not claim that the
+// run still goes on while the notice waits).
+class StatusActivity {
+ public:
+  StatusActivity(WindowServices& window, ActivityKind kind)
+      : window_(window), id_(window.begin_activity(kind)) {}
+  ~StatusActivity() { end(); }
+  StatusActivity(const StatusActivity&) = delete;
+  StatusActivity& operator=(const StatusActivity&) = delete;
+
+  // The request body's progress; may be called from the thread running the
+  // request (a progress callback). No effect after end().
+  void progress(std::int64_t sent, std::int64_t total) {
+    if (id_ != 0) window_.activity_progress(id_, sent, total);
+  }
+  // Ends the run now; later calls do nothing.
+  void end() {
+    if (id_ == 0) return;
+    window_.end_activity(id_);
+    id_ = 0;
+  }
+
+ private:
+  WindowServices& window_;
+  ActivityId id_;
 };
 
 }  // namespace quillon

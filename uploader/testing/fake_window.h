@@ -1,6 +1,7 @@
 // A window for tests: edit boxes held in a map, and a record of every status
-// text, notice and clipboard write. Safe from any thread. Workers run on
-// std::threads that join_workers() (and the destructor) wait for.
+// text, notice, clipboard write and run shown in the message pane, which it
+// keeps in a StatusBoard as the real windows do. Safe from any thread. Workers
+// run on std::threads that join_workers() (and the destructor) wait for.
 #pragma once
 
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "text/values.h"
 #include "uploader/controls.h"
+#include "uploader/status_board.h"
 #include "uploader/window_services.h"
 
 namespace quillon::testing {
@@ -43,10 +45,12 @@ class FakeWindow : public WindowServices {
   void set_status_text(const Text& text) override {
     std::lock_guard lock(mutex_);
     statuses_.push_back(text);
+    board_.set_text(text);
   }
   void show_notice(const Text& text) override {
     std::lock_guard lock(mutex_);
     notices_.push_back(text);
+    runs_at_notices_.push_back(board_.running());
   }
   bool set_clipboard_text(const Text& text) override {
     std::lock_guard lock(mutex_);
@@ -57,6 +61,33 @@ class FakeWindow : public WindowServices {
     std::lock_guard lock(mutex_);
     workers_.emplace_back(std::move(routine));
   }
+
+  ActivityId begin_activity(ActivityKind kind) override {
+    std::lock_guard lock(mutex_);
+    const ActivityId id = board_.begin(kind);
+    activities_.push_back({ActivityEvent::kBegin, id, kind});
+    return id;
+  }
+  void activity_progress(ActivityId activity, std::int64_t sent, std::int64_t total) override {
+    std::lock_guard lock(mutex_);
+    board_.progress(activity, sent, total);
+    activities_.push_back({ActivityEvent::kProgress, activity, {}, sent, total});
+  }
+  void end_activity(ActivityId activity) override {
+    std::lock_guard lock(mutex_);
+    board_.end(activity);
+    activities_.push_back({ActivityEvent::kEnd, activity});
+  }
+
+  // One call of the run services, in the order they came.
+  struct ActivityEvent {
+    enum Type { kBegin, kProgress, kEnd };
+    Type type;
+    ActivityId id;
+    ActivityKind kind = ActivityKind::kLogin;  // for kBegin
+    std::int64_t sent = 0;                     // for kProgress
+    std::int64_t total = 0;                    // for kProgress
+  };
 
   // Waits for every worker started so far.
   void join_workers() {
@@ -76,9 +107,28 @@ class FakeWindow : public WindowServices {
     std::lock_guard lock(mutex_);
     return notices_;
   }
+  // For each notice, how many runs the pane showed when it opened.
+  std::vector<int> runs_at_notices() const {
+    std::lock_guard lock(mutex_);
+    return runs_at_notices_;
+  }
   TextList clipboard_writes() const {
     std::lock_guard lock(mutex_);
     return clipboard_writes_;
+  }
+  std::vector<ActivityEvent> activities() const {
+    std::lock_guard lock(mutex_);
+    return activities_;
+  }
+  // What the message pane would show now.
+  Text pane() const {
+    std::lock_guard lock(mutex_);
+    return board_.pane_text();
+  }
+  // Runs begun and not yet ended.
+  int running_activities() const {
+    std::lock_guard lock(mutex_);
+    return board_.running();
   }
 
  private:
@@ -87,7 +137,10 @@ class FakeWindow : public WindowServices {
   std::map<std::string, Text> fields_;
   TextList statuses_;
   TextList notices_;
+  std::vector<int> runs_at_notices_;
   TextList clipboard_writes_;
+  StatusBoard board_;
+  std::vector<ActivityEvent> activities_;
   std::vector<std::thread> workers_;
 };
 
