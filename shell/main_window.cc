@@ -19,6 +19,8 @@
 #include "shell/qt_text.h"
 #include "uploader/controls.h"
 #include "uploader/login.h"
+#include "uploader/native_path.h"
+#include "uploader/pasted_image.h"
 #include "uploader/settings_file.h"
 #include "uploader/upload.h"
 
@@ -100,6 +102,10 @@ MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
                                              {kSiteBox, site_box_},
                                              {kFileBox, file_box_}},
       message_pane_);
+
+  file_box_paste_ = std::make_unique<FileBoxPaste>(
+      file_box_, *services_,
+      QString::fromStdString(pasted_image_folder(native_path(options_.settings_path))));
 
   connect(login_button_, &QPushButton::clicked, this, &MainWindow::handle_login_click);
   connect(image_button_, &QPushButton::clicked, this, &MainWindow::handle_image_click);

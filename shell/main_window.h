@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "shell/file_box_paste.h"
 #include "shell/open_dialog.h"
 #include "shell/qt_window_services.h"
 #include "text/values.h"
@@ -19,7 +20,8 @@ namespace quillon {
 class FileDropTarget;
 
 struct MainWindowOptions {
-  // Where the edit boxes are loaded from at creation and saved after a login.
+  // Where the edit boxes are loaded from at creation and saved after a login;
+  // images pasted into the file box go to the folder "pasted" beside it.
   Text settings_path;
   // Shows the image button's dialog; must outlive the window.
   FileChooser* file_chooser = nullptr;
@@ -79,6 +81,7 @@ class MainWindow : public QMainWindow {
   QLabel* state_pane_ = nullptr;
   QLabel* message_pane_ = nullptr;
   std::unique_ptr<QtWindowServices> services_;
+  std::unique_ptr<FileBoxPaste> file_box_paste_;
   // Frame size (width, height) the window was last fitted to; -1 before.
   QSize fitted_frame_{-1, -1};
 };

@@ -2,6 +2,11 @@
 // skin, drops onto the window, the image dialog's states and the fields'
 // loading at creation.
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -10,6 +15,8 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
+
+#include <functional>
 
 #include "shell/main_window.h"
 #include "shell/qt_text.h"
@@ -47,6 +54,7 @@ class MainWindowTest : public QObject {
   void PathOutsideCodePage936StaysIntactInTheField();
   void ImageDialogKeepsItsStateBetweenOpenings();
   void StatusTextFillsTheMessagePane();
+  void PasteIntoTheFileBoxTakesFilesAndImages();
 };
 
 void MainWindowTest::cleanup() { QDir::setCurrent(QCoreApplication::applicationDirPath()); }
@@ -315,6 +323,101 @@ void MainWindowTest::StatusTextFillsTheMessagePane() {
   QStringList texts;
   for (QLabel* pane : panes) texts << pane->text();
   QVERIFY(texts.contains(QStringLiteral("状态：")));
+}
+
+void MainWindowTest::PasteIntoTheFileBoxTakesFilesAndImages() {
+  WindowFixture f;
+  QVERIFY(f.show());
+  QLineEdit* file_box = f.box("编辑框文件");
+  QLineEdit* site_box = f.box("编辑框网址");
+  const QString pasted = f.dir.filePath(QStringLiteral("pasted"));
+  QImage picture(7, 5, QImage::Format_RGB32);
+  picture.fill(QColor(10, 200, 30));
+  picture.setPixelColor(3, 2, QColor(250, 0, 0));
+
+  enum class Expect { kSavedImage, kText };
+  struct {
+    const char* what;
+    std::function<QMimeData*()> clipboard;
+    QLineEdit* box;
+    Expect expect;
+    QString text;  // kText: the box's text afterwards
+  } cases[] = {
+      {"an image alone is saved and its path filled in",
+       [&] {
+         auto* data = new QMimeData;
+         data->setImageData(picture);
+         return data;
+       },
+       file_box, Expect::kSavedImage, {}},
+      {"a second image in the same second gets its own file",
+       [&] {
+         auto* data = new QMimeData;
+         data->setImageData(picture);
+         return data;
+       },
+       file_box, Expect::kSavedImage, {}},
+      {"copied files give the last file's path",
+       [] {
+         auto* data = new QMimeData;
+         data->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.png")),
+                        QUrl::fromLocalFile(QStringLiteral("/tmp/照片 b.jpg"))});
+         data->setText(QStringLiteral("/tmp/a.png\n/tmp/照片 b.jpg"));
+         return data;
+       },
+       file_box, Expect::kText, QStringLiteral("/tmp/照片 b.jpg")},
+      {"text pastes as text",
+       [] {
+         auto* data = new QMimeData;
+         data->setText(QStringLiteral("typed.png"));
+         return data;
+       },
+       file_box, Expect::kText, QStringLiteral("typed.png")},
+      {"an image beside text pastes the text",
+       [&] {
+         auto* data = new QMimeData;
+         data->setImageData(picture);
+         data->setText(QStringLiteral("caption"));
+         return data;
+       },
+       file_box, Expect::kText, QStringLiteral("caption")},
+      {"addresses that are not local files paste as text",
+       [] {
+         auto* data = new QMimeData;
+         data->setUrls({QUrl(QStringLiteral("http://example.com/a.png"))});
+         data->setText(QStringLiteral("http://example.com/a.png"));
+         return data;
+       },
+       file_box, Expect::kText, QStringLiteral("http://example.com/a.png")},
+      {"other boxes paste as always",
+       [] {
+         auto* data = new QMimeData;
+         data->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.png"))});
+         data->setText(QStringLiteral("site text"));
+         return data;
+       },
+       site_box, Expect::kText, QStringLiteral("site text")},
+  };
+  QStringList saved;
+  for (const auto& c : cases) {
+    QGuiApplication::clipboard()->setMimeData(c.clipboard());
+    c.box->clear();
+    c.box->setFocus();
+    QTest::keyClick(c.box, Qt::Key_V, Qt::ControlModifier);
+    if (c.expect == Expect::kText) {
+      QVERIFY2(c.box->text() == c.text, c.what);
+      continue;
+    }
+    const QString path = c.box->text();
+    QVERIFY2(QFileInfo(path).absolutePath() == QFileInfo(pasted).absoluteFilePath(), c.what);
+    QVERIFY2(path.endsWith(QStringLiteral(".png")), c.what);
+    QVERIFY2(!saved.contains(path), c.what);
+    saved << path;
+    QImage back(path, "PNG");
+    QVERIFY2(!back.isNull(), c.what);
+    QVERIFY2(back.convertToFormat(QImage::Format_RGB32) == picture, c.what);
+  }
+  QCOMPARE(QDir(pasted).entryList(QDir::Files).size(), saved.size());
 }
 
 }  // namespace quillon
