@@ -49,6 +49,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -77,6 +78,8 @@ constexpr std::chrono::milliseconds kDrainLook{50};
 // A body without a known length grows by doubling up to this size; beyond it
 // the buffer is made as large as the ceiling in one step.
 constexpr std::size_t kDoublingLimit = 1024 * 1024;
+// libcurl's buffer for the request body (its default is 64 KiB).
+constexpr long kUploadBuffer = 512 * 1024;
 constexpr auto kBodyCeiling = static_cast<std::size_t>(kMaxReplyBody);
 constexpr auto kHeaderCeiling = static_cast<std::size_t>(kMaxReplyHeaders);
 // libcurl's own limit on a reply's header section, below the ceiling above,
@@ -131,8 +134,14 @@ class CurlRequestObject final : public RequestObject {
     headers_.emplace_back(name.str(), value.str());
   }
 
-  void Send(const Bytes& body) override { perform(body.view()); }
-  void Send(const Text& body) override { perform(body.view()); }
+  void Send(const Bytes& body) override { perform({body.view(), nullptr}); }
+  void Send(const Text& body) override { perform({body.view(), nullptr}); }
+  void Send(BodySource& source) override { perform({{}, &source}); }
+
+  void SetProgress(ProgressCallback callback, std::chrono::milliseconds interval) override {
+    progress_ = std::move(callback);
+    progress_interval_ = interval;
+  }
 
   Bytes ResponseBody() override {
     Bytes body(std::move(body_));
@@ -184,23 +193,52 @@ class CurlRequestObject final : public RequestObject {
     return true;
   }
 
-  bool set_method(CURL* curl, std::string_view body) {
-    if (method_ == "HEAD") return curl_easy_setopt(curl, CURLOPT_NOBODY, 1L) == CURLE_OK;
-    bool sends_body = method_ == "POST" || !body.empty();
-    // GET without a body and POST are libcurl's own; every other method (a GET
-    // with a body among them) is named on the request line as given.
-    if (method_ != "POST" && (method_ != "GET" || sends_body)) {
-      if (curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method_.c_str()) != CURLE_OK) return false;
-    }
-    if (!sends_body) return curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L) == CURLE_OK;
-    // The body stays in the caller's buffer, which outlives the transfer;
-    // libcurl reads it from there without a copy of its own.
-    return curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) ==
-               CURLE_OK &&
-           curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data()) == CURLE_OK;
+  // The body of one Send: bytes in the caller's buffer, or a source.
+  struct RequestBody {
+    std::string_view bytes;
+    BodySource* source;
+  };
+
+  bool sends_body(const RequestBody& body) const {
+    return method_ != "HEAD" && (method_ == "POST" || !body.bytes.empty() || body.source != nullptr);
   }
 
-  bool set_options(CURL* curl, std::string_view body, detail::CurlHeaderList& header_list) {
+  bool set_method(CURL* curl, const RequestBody& body) {
+    if (method_ == "HEAD") return curl_easy_setopt(curl, CURLOPT_NOBODY, 1L) == CURLE_OK;
+    const bool with_body = sends_body(body);
+    // GET without a body and POST are libcurl's own; every other method (a GET
+    // with a body among them) is named on the request line as given.
+    if (method_ != "POST" && (method_ != "GET" || with_body)) {
+      if (curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method_.c_str()) != CURLE_OK) return false;
+    }
+    if (!with_body) return curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+    if (body.source) {
+      // A POST whose known size goes out as Content-Length, read through the
+      // read callback while it is sent; the seek callback rewinds it when
+      // libcurl must send it again.
+      source_ = body.source;
+      source_size_ = body.source->size();
+      source_read_ = 0;
+      if (source_size_ < 0) {
+        callback_failure_ = ExchangeFailure::kBodyUnreadable;
+        return false;
+      }
+      return curl_easy_setopt(curl, CURLOPT_POST, 1L) == CURLE_OK &&
+             curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(source_size_)) ==
+                 CURLE_OK &&
+             curl_easy_setopt(curl, CURLOPT_READFUNCTION, &CurlRequestObject::on_read) == CURLE_OK &&
+             curl_easy_setopt(curl, CURLOPT_READDATA, this) == CURLE_OK &&
+             curl_easy_setopt(curl, CURLOPT_SEEKFUNCTION, &CurlRequestObject::on_seek) == CURLE_OK &&
+             curl_easy_setopt(curl, CURLOPT_SEEKDATA, this) == CURLE_OK;
+    }
+    // The body stays in the caller's buffer, which outlives the transfer;
+    // libcurl reads it from there without a copy of its own.
+    return curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.bytes.size())) ==
+               CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.bytes.data()) == CURLE_OK;
+  }
+
+  bool set_options(CURL* curl, const RequestBody& body, detail::CurlHeaderList& header_list) {
     bool ok = true;
     auto set = [&ok](CURLcode code) { ok = ok && code == CURLE_OK; };
     // No signals: time-outs must not use SIGALRM on worker threads.
@@ -229,8 +267,9 @@ class CurlRequestObject final : public RequestObject {
       set(curl_easy_setopt(curl, CURLOPT_PASSWORD, server_credentials_.password.c_str()));
     }
 
-    bool sends_body = method_ != "HEAD" && (method_ == "POST" || !body.empty());
-    ok = ok && set_method(curl, body) && build_header_list(header_list, sends_body);
+    // A larger buffer than libcurl's 64 KiB takes fewer rounds per body.
+    set(curl_easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer));
+    ok = ok && set_method(curl, body) && build_header_list(header_list, sends_body(body));
     set(curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_list.get()));
 
     set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlRequestObject::on_body));
@@ -244,7 +283,7 @@ class CurlRequestObject final : public RequestObject {
     return ok;
   }
 
-  void perform(std::string_view body) {
+  void perform(const RequestBody& body) {
     clear_reply();
     failure_ = ExchangeFailure::kOther;
     if (!easy_ || !multi_ || url_.empty() || method_.empty()) return;
@@ -252,14 +291,18 @@ class CurlRequestObject final : public RequestObject {
     curl_easy_reset(curl);
     try {
       detail::CurlHeaderList header_list;
-      failure_ = set_options(curl, body, header_list) ? run_transfer(curl) : ExchangeFailure::kOther;
+      failure_ = set_options(curl, body, header_list) ? run_transfer(curl)
+                 : callback_failure_ != ExchangeFailure::kNone ? callback_failure_
+                                                                : ExchangeFailure::kOther;
       // The header list and the caller's body must not be used after this call.
       curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+      source_ = nullptr;
     } catch (const std::bad_alloc&) {
       // Setting up (copies of headers and addresses) ran out of memory: the
       // exchange fails like any other.
       failure_ = ExchangeFailure::kOther;
+      source_ = nullptr;
       curl_easy_reset(curl);
     }
     long status = 0;
@@ -335,6 +378,7 @@ class CurlRequestObject final : public RequestObject {
     Clock::time_point last_move = Clock::now();
     constexpr Clock::time_point kNoDeadline = Clock::time_point::max();
     Clock::time_point reply_deadline = kNoDeadline;
+    Progress progress{*this};
     for (;;) {
       int running = 0;
       if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) return ExchangeFailure::kOther;
@@ -369,7 +413,9 @@ class CurlRequestObject final : public RequestObject {
         }
         // Nothing wakes the wait when the queue drains: look again soon.
         if (uploaded >= upload_size) wake = std::min(wake, now + kDrainLook);
+        progress.tell(uploaded - queued, upload_size, now);
       } else if (pretransfer > 0 && reply_ms_ > 0) {
+        progress.tell_all(upload_size);
         // The request is out; a redirect to a further address stays within
         // the same deadline.
         if (reply_deadline == kNoDeadline) reply_deadline = now + reply_limit;
@@ -385,7 +431,73 @@ class CurlRequestObject final : public RequestObject {
     while (CURLMsg* message = curl_multi_info_read(multi_.get(), &queued)) {
       if (message->msg == CURLMSG_DONE && message->easy_handle == curl) result = message->data.result;
     }
+    if (result == CURLE_OK && callback_failure_ == ExchangeFailure::kNone) {
+      curl_off_t upload_size = 0;
+      curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_UPLOAD_T, &upload_size);
+      progress.tell_all(upload_size);
+    }
     return failure_of(curl, result);
+  }
+
+  // Tells the progress callback how much of the request body has left, at
+  // most once per interval, and once that all of it has.
+  class Progress {
+   public:
+    explicit Progress(const CurlRequestObject& owner) : owner_(owner) {}
+
+    void tell(curl_off_t sent, curl_off_t total, Clock::time_point now) {
+      if (!owner_.progress_ || total <= 0 || sent < 0) return;
+      if (told_ && (sent == last_sent_ || now < last_told_ + owner_.progress_interval_)) return;
+      if (sent >= total) return tell_all(total);
+      told_ = true;
+      last_sent_ = sent;
+      last_told_ = now;
+      owner_.progress_(sent, total);
+    }
+
+    void tell_all(curl_off_t total) {
+      if (!owner_.progress_ || total <= 0 || all_told_) return;
+      all_told_ = true;
+      owner_.progress_(total, total);
+    }
+
+   private:
+    const CurlRequestObject& owner_;
+    bool told_ = false;
+    bool all_told_ = false;
+    curl_off_t last_sent_ = -1;
+    Clock::time_point last_told_{};
+  };
+
+  // Gives libcurl the next piece of the source; a failing source, or one
+  // that ends before (or runs past) its size, aborts the transfer.
+  static size_t on_read(char* buffer, size_t size, size_t count, void* self_pointer) noexcept {
+    auto* self = static_cast<CurlRequestObject*>(self_pointer);
+    try {
+      const std::int64_t got = self->source_->read(buffer, size * count);
+      const bool ended_early = got == 0 && self->source_read_ < self->source_size_;
+      if (got >= 0 && !ended_early && got <= self->source_size_ - self->source_read_) {
+        self->source_read_ += got;
+        return static_cast<size_t>(got);
+      }
+    } catch (...) {
+    }
+    self->callback_failure_ = ExchangeFailure::kBodyUnreadable;
+    return CURL_READFUNC_ABORT;
+  }
+
+  // Rewinds the source when libcurl sends the body again; only a rewind to
+  // the start is possible.
+  static int on_seek(void* self_pointer, curl_off_t offset, int origin) noexcept {
+    auto* self = static_cast<CurlRequestObject*>(self_pointer);
+    try {
+      if (offset == 0 && origin == SEEK_SET && self->source_->rewind()) {
+        self->source_read_ = 0;
+        return CURL_SEEKFUNC_OK;
+      }
+    } catch (...) {
+    }
+    return CURL_SEEKFUNC_CANTSEEK;
   }
 
   // Bytes this object's sockets still hold in their send queues (not yet
@@ -548,6 +660,12 @@ class CurlRequestObject final : public RequestObject {
   // Why a callback refused data in the current transfer; kNone when none did.
   ExchangeFailure callback_failure_ = ExchangeFailure::kNone;
   ExchangeFailure failure_ = ExchangeFailure::kNone;  // of the last Send
+  // The source of the Send in progress, its size and the bytes read from it.
+  BodySource* source_ = nullptr;
+  std::int64_t source_size_ = 0;
+  std::int64_t source_read_ = 0;
+  ProgressCallback progress_;
+  std::chrono::milliseconds progress_interval_{100};
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -47,6 +48,40 @@ int refused_port() {
   ::close(fd);
   return ntohs(address.sin_port);
 }
+
+// A body source over a string, read in pieces of at most piece bytes; it can
+// fail (-1) or end early once fail_at bytes have been read, and counts rewinds.
+class StringSource final : public BodySource {
+ public:
+  enum class Fault { kNone, kFails, kEndsEarly };
+  explicit StringSource(std::string data, std::size_t piece = 1 << 16, Fault fault = Fault::kNone,
+                        std::size_t fault_at = 0)
+      : data_(std::move(data)), piece_(piece), fault_(fault), fault_at_(fault_at) {}
+
+  std::int64_t size() const override { return static_cast<std::int64_t>(data_.size()); }
+  std::int64_t read(char* dest, std::size_t n) override {
+    if (fault_ != Fault::kNone && position_ >= fault_at_) return fault_ == Fault::kFails ? -1 : 0;
+    std::size_t count = std::min({n, piece_, data_.size() - position_});
+    if (fault_ != Fault::kNone) count = std::min(count, fault_at_ - position_);
+    data_.copy(dest, count, position_);
+    position_ += count;
+    return static_cast<std::int64_t>(count);
+  }
+  bool rewind() override {
+    ++rewinds;
+    position_ = 0;
+    return true;
+  }
+
+  int rewinds = 0;
+
+ private:
+  std::string data_;
+  std::size_t piece_;
+  Fault fault_;
+  std::size_t fault_at_;
+  std::size_t position_ = 0;
+};
 
 class CurlRequestObjectTest : public ::testing::Test {
  protected:
@@ -334,6 +369,140 @@ TEST_F(CurlRequestObjectTest, ReusedObjectStartsEachExchangeAfresh) {
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[1].header_count("X-Once"), 0);
+}
+
+// A streamed body reaches the wire byte for byte as a POST with an exact
+// Content-Length, neither chunked nor announced with "Expect", whatever the
+// size of the pieces the source gives.
+TEST_F(CurlRequestObjectTest, StreamedBodyGoesOnTheWireAsGiven) {
+  TestServer server([](const ReceivedRequest& request) { return ok_reply("got " + std::to_string(request.body.size())); });
+  std::string data(3 * 1024 * 1024 + 17, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 7919) >> 3);
+  struct Case {
+    const char* name;
+    std::string data;
+    std::size_t piece;
+    std::int32_t method;
+  } cases[] = {
+      {"large, big pieces", data, 1 << 20, 1},
+      {"large, odd small pieces", data, 1000, 1},
+      {"one byte", "x", 1, 1},
+      {"empty", "", 1, 1},
+      {"PUT", "put body", 3, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.clear_requests();
+    StringSource source(c.data, c.piece);
+    WebReply reply = web_request({.url = Text(server.base_url() + "/upload"),
+                                  .method = c.method,
+                                  .post_text = "ignored",
+                                  .post_bytes = Bytes(std::string_view("ignored too")),
+                                  .post_source = &source});
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body.str(), "got " + std::to_string(c.data.size()));
+    auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].body == c.data);
+    EXPECT_EQ(requests[0].header("Content-Length"), std::to_string(c.data.size()));
+    EXPECT_EQ(requests[0].header_count("Transfer-Encoding"), 0);
+    EXPECT_EQ(requests[0].header_count("Expect"), 0);
+    EXPECT_EQ(source.rewinds, 0);
+  }
+}
+
+// A source that fails or ends before its size ends the exchange; the server
+// never sees a whole request.
+TEST_F(CurlRequestObjectTest, UnreadableSourceEndsTheExchange) {
+  TestServer server([](const ReceivedRequest&) { return ok_reply(); });
+  const std::string data(2 * 1024 * 1024, 'd');
+  struct Case {
+    const char* name;
+    StringSource::Fault fault;
+    std::size_t at;
+  } cases[] = {
+      {"fails at once", StringSource::Fault::kFails, 0},
+      {"fails half-way", StringSource::Fault::kFails, data.size() / 2},
+      {"ends half-way", StringSource::Fault::kEndsEarly, data.size() / 2},
+      {"ends one byte short", StringSource::Fault::kEndsEarly, data.size() - 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.clear_requests();
+    StringSource source(data, 1 << 16, c.fault, c.at);
+    WebReply reply =
+        web_request({.url = Text(server.base_url() + "/upload"), .method = 1, .timeout_seconds = 5, .post_source = &source});
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_TRUE(reply.body.empty());
+    EXPECT_EQ(reply.failure, ExchangeFailure::kBodyUnreadable);
+    EXPECT_TRUE(server.requests().empty());
+  }
+}
+
+// A redirect that keeps the method (307) sends the body again from its start.
+TEST_F(CurlRequestObjectTest, StreamedBodyIsRewoundForARedirect) {
+  TestServer server([](const ReceivedRequest& request) {
+    if (request.target == "/first") {
+      Reply reply = ok_reply("", {{"Location", "/second"}});
+      reply.status = 307;
+      reply.reason = "Temporary Redirect";
+      return reply;
+    }
+    return ok_reply("second got " + request.body);
+  });
+  StringSource source("the body", 3);
+  WebReply reply = web_request({.url = Text(server.base_url() + "/first"), .method = 1, .post_source = &source});
+  EXPECT_EQ(reply.body.str(), "second got the body");
+  EXPECT_EQ(source.rewinds, 1);
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].body, "the body");
+  EXPECT_EQ(requests[1].body, "the body");
+}
+
+// Progress of a slow upload: sent never goes back, the reports come no more
+// often than asked, and the last one tells the whole body.
+TEST_F(CurlRequestObjectTest, ProgressIsToldAtMostAtTheAskedRate) {
+  constexpr std::size_t kBody = 4 << 20;
+  testing::ScriptedServer server(
+      [](testing::ScriptedConnection& c) {
+        const std::string head = c.read_head();
+        if (head.empty() || !c.read_body(testing::head_content_length(head), 4 << 20)) return;
+        c.write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+      },
+      {.receive_buffer = 64 * 1024});
+  struct Report {
+    std::int64_t sent, total;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::vector<Report> reports;
+  const auto interval = std::chrono::milliseconds(100);
+  StringSource source(std::string(kBody, 'p'));
+  const auto start = std::chrono::steady_clock::now();
+  WebReply reply = web_request({.url = Text(server.base_url() + "/upload"),
+                                .method = 1,
+                                .post_source = &source,
+                                .on_progress =
+                                    [&](std::int64_t sent, std::int64_t total) {
+                                      reports.push_back({sent, total, std::chrono::steady_clock::now()});
+                                    },
+                                .progress_interval = interval});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(reply.body.str(), "ok");
+  ASSERT_GE(reports.size(), 3u) << "a one-second upload tells its progress several times";
+  EXPECT_EQ(reports.back().sent, static_cast<std::int64_t>(kBody));
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(reports[i].total, static_cast<std::int64_t>(kBody));
+    EXPECT_LE(reports[i].sent, reports[i].total);
+    if (i == 0) continue;
+    EXPECT_GT(reports[i].sent, reports[i - 1].sent);
+    // Only the report of the whole body may follow sooner.
+    if (i + 1 < reports.size()) {
+      EXPECT_GE(reports[i].at - reports[i - 1].at, interval);
+    }
+  }
+  EXPECT_LE(reports.size(), static_cast<std::size_t>(took / interval) + 2);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // a failed operation leaves the reads empty (status 0).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "http/body_source.h"
 #include "http/exchange_failure.h"
 #include "text/values.h"
 
@@ -54,6 +56,15 @@ class RequestObject {
   virtual void Send(const Bytes& body) = 0;
   // Sends the request with a text body.
   virtual void Send(const Text& body) = 0;
+  // Sends the request with a body read from source while it goes out, with
+  // Content-Length source.size() (no chunked encoding, no "Expect"); the
+  // source must outlive the call. A source that fails ends the exchange with
+  // ExchangeFailure::kBodyUnreadable.
+  virtual void Send(BodySource& source) = 0;
+  // Reports the progress of the request body of the following Sends: at most
+  // once per interval while it goes out, and once more when all of it has
+  // left; an empty callback reports nothing. Called on the sending thread.
+  virtual void SetProgress(ProgressCallback callback, std::chrono::milliseconds interval) = 0;
   // The reply body as received (no content decoding); empty after a failure.
   // The body is handed over, not copied: a second read gives the empty value.
   virtual Bytes ResponseBody() = 0;

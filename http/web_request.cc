@@ -138,7 +138,10 @@ WebReply web_request(const WebRequestOptions& options) {
 
   set_header_lines(*object, work);
 
-  if (!options.post_bytes.empty()) {
+  if (options.on_progress) object->SetProgress(options.on_progress, options.progress_interval);
+  if (options.post_source) {
+    object->Send(*options.post_source);
+  } else if (!options.post_bytes.empty()) {
     object->Send(options.post_bytes);
   } else {
     object->Send(options.post_text);

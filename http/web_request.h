@@ -1,10 +1,12 @@
 // One complete HTTP exchange, synchronous on the calling thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
+#include "http/body_source.h"
 #include "http/exchange_failure.h"
 #include "http/request_object.h"
 #include "text/values.h"
@@ -38,6 +40,13 @@ struct WebRequestOptions {
   // Makes the request object when none is given; null means the libcurl one.
   // A seam for tests, after the exchange's own parameters.
   RequestObjectFactory create_object{};
+  // A body read while it is sent, instead of post_bytes and post_text; the
+  // source must outlive the call. Null: none.
+  BodySource* post_source = nullptr;
+  // Told the request body's progress from the calling thread, at most once per
+  // progress_interval and once when all of it has left. Empty: none.
+  ProgressCallback on_progress{};
+  std::chrono::milliseconds progress_interval{100};
 };
 
 // What one exchange gave back.

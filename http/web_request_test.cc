@@ -1,5 +1,7 @@
 #include "http/web_request.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -420,6 +422,67 @@ TEST(WebRequest, UsesAGivenRequestObjectAndLeavesItToTheCaller) {
   EXPECT_EQ(reply.body.str(), "b");
   EXPECT_EQ(given.use_count(), 1);  // web_request dropped its own reference
   EXPECT_FALSE(given->calls.empty());
+}
+
+// A body source over a string that may fail after its first piece.
+class PieceSource final : public BodySource {
+ public:
+  PieceSource(std::string data, bool fails) : data_(std::move(data)), fails_(fails) {}
+  std::int64_t size() const override { return static_cast<std::int64_t>(data_.size()); }
+  std::int64_t read(char* dest, std::size_t n) override {
+    if (fails_ && at_ > 0) return -1;
+    const std::size_t count = std::min(n, data_.size() - at_);
+    data_.copy(dest, count, at_);
+    at_ += count;
+    return static_cast<std::int64_t>(count);
+  }
+  bool rewind() override {
+    at_ = 0;
+    return true;
+  }
+
+ private:
+  std::string data_;
+  bool fails_;
+  std::size_t at_ = 0;
+};
+
+TEST(WebRequest, StreamedBodyWinsOverTheOthersAndProgressIsPassedOn) {
+  struct Case {
+    const char* name;
+    bool fails;
+    ExchangeFailure expect;
+    std::int32_t status;
+  } cases[] = {
+      {"source read whole", false, ExchangeFailure::kNone, 200},
+      {"source fails", true, ExchangeFailure::kBodyUnreadable, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PieceSource source("streamed body", c.fails);
+    std::vector<std::pair<std::int64_t, std::int64_t>> told;
+    WebReply reply;
+    auto fake = std::make_shared<FakeRequestObject>(FakeRequestObject::Reply{.body = "ok", .status = 200});
+    fake->source_piece = 5;
+    run({.method = 1,
+         .post_text = "text body",
+         .post_bytes = Bytes(std::string_view("byte body")),
+         .request_object = fake,
+         .post_source = &source,
+         .on_progress = [&](std::int64_t sent, std::int64_t total) { told.emplace_back(sent, total); },
+         .progress_interval = std::chrono::milliseconds(250)},
+        {}, &reply);
+    const std::size_t send = std::find(fake->calls.begin(), fake->calls.end(),
+                                       c.fails ? "Send(Source, strea)" : "Send(Source, streamed body)") -
+                             fake->calls.begin();
+    ASSERT_LT(send, fake->calls.size());
+    EXPECT_EQ(fake->calls[send - 1], "SetProgress(250)");
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.failure, c.expect);
+    if (!c.fails) {
+      EXPECT_EQ(told, (std::vector<std::pair<std::int64_t, std::int64_t>>{{13, 13}}));
+    }
+  }
 }
 
 }  // namespace

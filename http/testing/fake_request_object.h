@@ -39,6 +39,10 @@ class FakeRequestObject : public RequestObject {
   std::string sent_body;
   bool sent_as_bytes = false;
   const void* sent_bytes_address = nullptr;
+  // How many bytes Send(BodySource&) asks for at a time; whether the last
+  // source failed.
+  std::size_t source_piece = 4096;
+  bool source_failed = false;
 
   void SetTimeouts(std::int32_t resolve_ms, std::int32_t connect_ms, std::int32_t send_ms,
                    std::int32_t receive_ms) override {
@@ -73,26 +77,53 @@ class FakeRequestObject : public RequestObject {
     sent_as_bytes = false;
     sent_bytes_address = nullptr;
   }
+  // Reads the whole source, in pieces of source_piece bytes, into sent_body.
+  // A source that fails or gives other than size() bytes makes the exchange
+  // fail (kBodyUnreadable, nothing read back). Tells the progress callback
+  // once, at the end.
+  void Send(BodySource& source) override {
+    sent_body.clear();
+    sent_as_bytes = false;
+    sent_bytes_address = nullptr;
+    source_failed = false;
+    std::string piece(source_piece, '\0');
+    for (;;) {
+      const std::int64_t got = source.read(piece.data(), piece.size());
+      if (got < 0) source_failed = true;
+      if (got <= 0) break;
+      sent_body.append(piece.data(), static_cast<std::size_t>(got));
+    }
+    if (static_cast<std::int64_t>(sent_body.size()) != source.size()) source_failed = true;
+    record("Send", {"Source", sent_body});
+    if (progress_) progress_(static_cast<std::int64_t>(sent_body.size()), source.size());
+  }
+  void SetProgress(ProgressCallback callback, std::chrono::milliseconds interval) override {
+    record("SetProgress", {std::to_string(interval.count())});
+    progress_ = std::move(callback);
+  }
   Bytes ResponseBody() override {
     record("ResponseBody", {});
-    return Bytes(std::string_view(reply_.body));
+    return source_failed ? Bytes() : Bytes(std::string_view(reply_.body));
   }
   Text GetAllResponseHeaders() override {
     record("GetAllResponseHeaders", {});
-    return Text(std::string_view(reply_.headers));
+    return source_failed ? Text() : Text(std::string_view(reply_.headers));
   }
   std::int32_t Status() override {
     record("Status", {});
-    return reply_.status;
+    return source_failed ? 0 : reply_.status;
   }
   Text StatusText() override {
     record("StatusText", {});
     return Text(std::string_view(reply_.status_text));
   }
   // Not recorded in calls: a query with no effect on the exchange.
-  ExchangeFailure Failure() override { return reply_.failure; }
+  ExchangeFailure Failure() override {
+    return source_failed ? ExchangeFailure::kBodyUnreadable : reply_.failure;
+  }
 
  private:
+  ProgressCallback progress_;
   void record(const std::string& name, const std::vector<std::string>& args) {
     std::string call = name + "(";
     for (std::size_t i = 0; i < args.size(); ++i) call += (i ? ", " : "") + args[i];
