@@ -335,6 +335,12 @@ void MainWindowTest::PasteIntoTheFileBoxTakesFilesAndImages() {
   picture.fill(QColor(10, 200, 30));
   picture.setPixelColor(3, 2, QColor(250, 0, 0));
 
+  const auto image_alone = [&picture] {
+    auto* data = new QMimeData;
+    data->setImageData(picture);
+    return data;
+  };
+
   enum class Expect { kSavedImage, kText };
   struct {
     const char* what;
@@ -343,20 +349,10 @@ void MainWindowTest::PasteIntoTheFileBoxTakesFilesAndImages() {
     Expect expect;
     QString text;  // kText: the box's text afterwards
   } cases[] = {
-      {"an image alone is saved and its path filled in",
-       [&] {
-         auto* data = new QMimeData;
-         data->setImageData(picture);
-         return data;
-       },
-       file_box, Expect::kSavedImage, {}},
-      {"a second image in the same second gets its own file",
-       [&] {
-         auto* data = new QMimeData;
-         data->setImageData(picture);
-         return data;
-       },
-       file_box, Expect::kSavedImage, {}},
+      {"an image alone is saved and its path filled in", image_alone, file_box,
+       Expect::kSavedImage, {}},
+      {"a second image in the same second gets its own file", image_alone, file_box,
+       Expect::kSavedImage, {}},
       {"copied files give the last file's path",
        [] {
          auto* data = new QMimeData;
