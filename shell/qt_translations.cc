@@ -7,8 +7,8 @@
 namespace quillon {
 
 bool install_qt_chinese_translations() {
-  // Lives until the process ends, as the application that uses it does.
-  auto* translator = new QTranslator;
+  // Owned by the application, which uses it for as long as it lives.
+  auto* translator = new QTranslator(QCoreApplication::instance());
   // "qt_zh_CN" gathers the catalogues of Qt's modules (qtbase_zh_CN among them).
   if (!translator->load(QStringLiteral("qt_zh_CN"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
