@@ -110,7 +110,7 @@ void EndToEndTest::RefusedUploadShowsANoticeAndEmptiesTheClipboard() {
   f.log_in_by_typing();
   if (QTest::currentTestFailed()) return;
 
-  // An empty file: the forum refuses it.
+  // An empty file: refused before anything is sent.
   const QString path = write_file(f.dir, QStringLiteral("empty.png"), QByteArray());
   f.control<QLineEdit>("编辑框文件")->setText(path);
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -119,7 +119,7 @@ void EndToEndTest::RefusedUploadShowsANoticeAndEmptiesTheClipboard() {
   QMessageBox* notice = open_notice();
   QCOMPARE(notice->windowTitle(), QStringLiteral("提示"));
   QVERIFY(notice->text().startsWith(QStringLiteral("上传失败，")));
-  QVERIFY(notice->text().contains(QStringLiteral("no file")));
+  QVERIFY(notice->text().endsWith(QStringLiteral("（文件是空的）")));
   // The worker waits for the notice; the window is not blocked meanwhile.
   QCOMPARE(f.window->services().running_workers(), 1);
   QVERIFY(QApplication::activeModalWidget() == nullptr);

@@ -1,9 +1,14 @@
 #include "shell/qt_window_services.h"
 
 #include <QClipboard>
+#include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -13,14 +18,63 @@
 
 #include "shell/qt_text.h"
 #include "uploader/controls.h"
+#include "uploader/notice_text.h"
 
 namespace quillon {
 namespace {
 
-// A notice: caption "提示", the text, one OK button, no icon, no owner.
+// The text broken into lines no wider than the narrowest width a message box
+// gives its text, and cut after as many lines as fit the screen's height
+// (ending in "…" when cut). The lines are laid out here, so the box never
+// grows taller than the screen whatever the text holds: long lines without
+// blanks, thousands of line breaks. The callers bound the text's length, so
+// this is quick.
+QString fit_to_screen(const QString& text, const QFont& font) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return text;
+  const QRect area = screen->availableGeometry();
+  // QMessageBox wraps its text at no less than half the screen or 500 pixels,
+  // whichever is less; a margin keeps our lines inside that.
+  const qreal width = std::max(100.0, std::min(area.width() / 2.0, 500.0) * 0.8);
+  // Room for the caption, the margins and the OK button.
+  constexpr int kChrome = 160;
+  const QFontMetrics metrics(font);
+  const int max_lines = std::max(1, (area.height() - kChrome) / std::max(1, metrics.lineSpacing()));
+
+  QString plain = text;
+  plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  plain.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(plain, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  QStringList lines;
+  bool cut = false;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    if (lines.size() == max_lines) {
+      cut = true;
+      break;
+    }
+    line.setLineWidth(width);
+    QString piece = plain.mid(line.textStart(), line.textLength());
+    while (piece.endsWith(QChar::LineSeparator)) piece.chop(1);
+    lines << piece;
+  }
+  layout.endLayout();
+  QString fitted = lines.join(QLatin1Char('\n'));
+  if (cut && !fitted.endsWith(QChar(0x2026))) fitted += QChar(0x2026);  // …
+  return fitted;
+}
+
+// A notice: caption "提示", the text as plain text (never rendered as rich
+// text), one OK button, no icon, no owner, never taller than the screen.
 QMessageBox* make_notice(const Text& text) {
-  auto* box = new QMessageBox(QMessageBox::NoIcon, to_qstring(kNoticeCaption), to_qstring(text),
+  auto* box = new QMessageBox(QMessageBox::NoIcon, to_qstring(kNoticeCaption), QString(),
                               QMessageBox::Ok);
+  box->setTextFormat(Qt::PlainText);
+  box->setText(fit_to_screen(to_qstring(text), box->font()));
   // The main window's closing ends the program; an open notice must not keep
   // the application alive, nor must closing a notice end it.
   box->setAttribute(Qt::WA_QuitOnClose, false);
@@ -90,6 +144,16 @@ TextList QtWindowServices::edit_boxes() {
   return names;
 }
 
+std::filesystem::path QtWindowServices::field_native_path(const Text& box) {
+  QLineEdit* edit = find_box(box);
+  if (edit == nullptr) return {};
+  QString text;
+  ui_.run([edit, &text] { text = edit->text(); });
+  // The file-system encoding of the platform (UTF-8 here); every character
+  // of the box survives, unlike the code page 936 text.
+  return std::filesystem::path(QFile::encodeName(text).toStdString());
+}
+
 FieldWindow* QtWindowServices::field_window(const Text& box) {
   for (std::size_t i = 0; i < boxes_.size(); ++i) {
     if (boxes_[i].name == box) return field_windows_[i].get();
@@ -122,7 +186,10 @@ void QtWindowServices::end_activity(ActivityId activity) {
   draw_pane();
 }
 
-void QtWindowServices::show_notice(const Text& text) {
+void QtWindowServices::show_notice(const Text& full_text) {
+  // Cut on the calling thread: the user-interface thread never handles more
+  // than the excerpt, whatever the caller passes.
+  const Text text = notice_excerpt(full_text);
   if (ui_.on_ui_thread()) {
     std::unique_ptr<QMessageBox> box(make_notice(text));
     box->exec();

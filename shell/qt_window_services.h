@@ -30,6 +30,7 @@ class QtWindowServices : public WindowServices {
   ~QtWindowServices() override;
 
   Text field_text(const Text& box) override;
+  std::filesystem::path field_native_path(const Text& box) override;
   void set_field_text(const Text& box, const Text& text) override;
   TextList edit_boxes() override;
   FieldWindow* field_window(const Text& box) override;

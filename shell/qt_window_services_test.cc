@@ -13,9 +13,12 @@
 #include <QThread>
 #include <QTimer>
 #include <QMimeData>
+#include <QScreen>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -90,6 +93,8 @@ class QtWindowServicesTest : public QObject {
   void StartWorkerRunsTheRoutineOnAnotherThread();
   void RunsFromAWorkerShowInThePaneAndLeaveItAsBefore();
   void ProgressNeverWaitsForTheInterfaceThread();
+  void LongNoticeIsPlainTextAndFitsTheScreen();
+  void NativePathKeepsEveryCharacter();
 };
 
 void QtWindowServicesTest::FieldsAndStatusRoundTripFromAWorker() {
@@ -300,6 +305,67 @@ void QtWindowServicesTest::ProgressNeverWaitsForTheInterfaceThread() {
   QTRY_COMPARE_WITH_TIMEOUT(f.message(), QStringLiteral("上传中… 100%（0.4 KB / 0.4 KB）"), 10000);
   services.end_activity(id);
   QCOMPARE(f.message(), QString());
+}
+
+// A notice of any text shows plain text (markup stays visible as such), at
+// most the first 2000 characters, in a box no taller than the screen.
+void QtWindowServicesTest::LongNoticeIsPlainTextAndFitsTheScreen() {
+  ShownWindow f;
+  QtWindowServices& services = f.window->services();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  std::string many_lines;
+  while (many_lines.size() < (1u << 20)) many_lines += "<b>bold?</b>\r\n";
+  const struct {
+    const char* label;
+    std::string text;
+  } cases[] = {
+      {"a megabyte of short lines", many_lines},
+      {"one long line without blanks", std::string(100000, 'w')},
+      {"double-byte text", [] {
+         std::string wide;
+         for (int i = 0; i < 5000; ++i) wide += "\xB8\xF1";  // 格
+         return wide;
+       }()},
+  };
+  for (const auto& c : cases) {
+    QElapsedTimer shown;
+    shown.start();
+    Worker worker([&] { services.show_notice(Text(c.text)); });
+    QTRY_VERIFY_WITH_TIMEOUT(open_notices().size() == 1, 10000);
+    QMessageBox* box = open_notices().first();
+    QTRY_VERIFY_WITH_TIMEOUT(box->height() > 0, 10000);
+    qInfo("%s: shown after %lld ms, %d px tall of %d", c.label, static_cast<long long>(shown.elapsed()),
+          box->height(), screen.height());
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QVERIFY2(box->frameGeometry().height() <= screen.height(), c.label);
+    QVERIFY2(box->frameGeometry().width() <= screen.width(), c.label);
+    const QString head = to_qstring(Text(c.text.substr(0, 40)));
+    QVERIFY2(box->text().remove(QLatin1Char('\n')).startsWith(QString(head).remove(QLatin1String("\r\n"))),
+             c.label);
+    QVERIFY2(box->text().endsWith(QChar(0x2026)), c.label);
+    QVERIFY2(box->text().size() <= 2001 + 200, c.label);  // the excerpt plus the line breaks
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.done(), 10000);
+  }
+}
+
+// The box's text as a native path keeps characters that code page 936 lacks.
+void QtWindowServicesTest::NativePathKeepsEveryCharacter() {
+  ShownWindow f;
+  QtWindowServices& services = f.window->services();
+  f.box("编辑框文件")->setText(QStringLiteral("/tmp/\U0001F600 \u683C.png"));  // 😀 格
+  std::filesystem::path native;
+  Text text;
+  std::filesystem::path unknown{"not empty"};
+  Worker worker([&] {
+    native = services.field_native_path(kFileBox);
+    text = services.field_text(kFileBox);
+    unknown = services.field_native_path(Text("no such box"));
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(worker.done(), 10000);
+  QCOMPARE(native.string(), std::string("/tmp/\xF0\x9F\x98\x80 \xE6\xA0\xBC.png"));
+  QCOMPARE(text, Text("/tmp/? \xB8\xF1.png"));
+  QVERIFY(unknown.empty());
 }
 
 }  // namespace quillon

@@ -1,35 +1,62 @@
-// The image file of an upload, held open for reading while its body is built.
+// The image file of an upload: accepted only when it is a regular, non-empty
+// file that can be read, and watched for changes while it is read.
 #pragma once
 
 #include <cstdint>
-
-#include "text/values.h"
-#include "uploader/unique_fd.h"
+#include <filesystem>
+#include <memory>
 
 namespace quillon {
 
+// Why an image file cannot be sent.
+enum class ImageFailure {
+  kNone,
+  kNoPath,        // no path was given
+  kMissing,       // nothing exists at the path
+  kNoPermission,  // the file may not be read
+  kDirectory,     // the path names a folder
+  kNotRegular,    // a pipe, a device, a socket
+  kLocked,        // a writer holds the file's exclusive lock
+  kEmpty,         // the file holds 0 bytes
+  kUnreadable,    // opening or reading failed in another way
+  kChanged,       // size or modification time changed, or a read came up short
+};
+
 class ImageFile {
  public:
-  // Opens the regular file at path (a code page 936 Text) read-only and takes a
-  // shared advisory lock on it, so that cooperating writers wait while it is
-  // read. An empty path, a file that cannot be opened and anything but a
-  // regular file give a holder without a file, of size 0; so does a file that
-  // a writer holds under an exclusive lock.
-  static ImageFile open(const Text& path);
+  // Opens the file at path for reading without ever blocking (a named pipe
+  // is refused, not waited on) and takes a shared lock on it, so that writers
+  // that take the exclusive lock wait while it is read. Anything but a
+  // regular, non-empty, readable file gives a holder whose failure() says why
+  // and whose size() is 0.
+  static ImageFile open(const std::filesystem::path& path);
 
-  ImageFile() = default;
-  ImageFile(ImageFile&&) = default;
-  ImageFile& operator=(ImageFile&&) = default;
+  ImageFile();
+  ~ImageFile();
+  ImageFile(ImageFile&&) noexcept;
+  ImageFile& operator=(ImageFile&&) noexcept;
 
+  ImageFailure failure() const { return failure_; }
   // The file's length when it was opened; 0 without a file.
   std::int64_t size() const { return size_; }
-  // Reads up to n bytes from the start of the file into dest and returns how
-  // many arrived; fewer when the file ended early or a read failed.
-  std::int64_t read_into(char* dest, std::int64_t n) const;
+  // Reads up to n bytes at offset into dest with one system call: the count
+  // read, 0 at the end of the file (or without a file), -1 when the read failed.
+  std::int64_t read_at(std::int64_t offset, char* dest, std::int64_t n) const;
+  // True when the file still has the length and modification time it had when
+  // it was opened; false without a file.
+  bool unchanged() const;
 
  private:
-  UniqueFd fd_;
+  struct Handle;  // the platform's open file and its stamp, in image_file_<platform>.cc
+  std::unique_ptr<Handle> handle_;
+  ImageFailure failure_ = ImageFailure::kNoPath;
   std::int64_t size_ = 0;
 };
+
+// Reads exactly n bytes from offset into dest in pieces: kChanged when the
+// file ends early, kUnreadable when a read fails, kNone otherwise. It does not
+// check the file's stamp; callers check unchanged() when they are done.
+ImageFailure read_image_range(const ImageFile& image, std::int64_t offset, char* dest,
+                              std::int64_t n);
 
 }  // namespace quillon

@@ -1,22 +1,16 @@
 #include "uploader/profile_ini.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <algorithm>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "text/ascii.h"
 #include "text/primitives.h"
-#include "uploader/native_path.h"
-#include "uploader/unique_fd.h"
+#include "uploader/ini_file.h"
 
 namespace quillon {
 namespace {
@@ -98,98 +92,6 @@ ParsedLine parse_line(std::string_view data, std::size_t begin) {
   return line;
 }
 
-// The whole file; nullopt when it cannot be read (missing included).
-std::optional<std::string> read_whole_file(const std::string& name, int* error) {
-  UniqueFd fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) {
-    *error = errno;
-    return std::nullopt;
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = EISDIR;
-    return std::nullopt;
-  }
-  std::string data;
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *error = errno;
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    if (data.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(kMaxValueSize)) {
-      *error = EFBIG;
-      return std::nullopt;
-    }
-    data.append(buffer, static_cast<std::size_t>(n));
-  }
-  return data;
-}
-
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// The name a write must replace: the target of a symbolic link, so that the
-// link itself survives the rename.
-std::string resolve_target(const std::string& name) {
-  struct stat st {};
-  if (::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    if (char* real = ::realpath(name.c_str(), nullptr)) {
-      std::string resolved(real);
-      std::free(real);
-      return resolved;
-    }
-  }
-  return name;
-}
-
-std::string directory_of(const std::string& name) {
-  const std::size_t slash = name.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return name.substr(0, slash);
-}
-
-// Replaces the file with data: the bytes go to a new file in the same
-// directory, are flushed to disk and then renamed over the old name, so readers
-// and a crash see either the old or the new content, never a part of it.
-bool replace_file(const std::string& name, std::string_view data, const struct stat* old_stat) {
-  static std::atomic<unsigned> counter{0};
-  const std::string dir = directory_of(name);
-  const std::string base = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
-  const std::string temp = dir + "/." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter.fetch_add(1));
-
-  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!fd.valid()) return false;
-  bool ok = true;
-  if (old_stat != nullptr) ok = ::fchmod(fd.get(), old_stat->st_mode & 07777) == 0;
-  ok = ok && write_all(fd.get(), data);
-  ok = ok && ::fsync(fd.get()) == 0;
-  ok = (fd.reset() == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), name.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // Make the rename itself durable; a failure here leaves a complete file.
-  UniqueFd dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir_fd.valid()) ::fsync(dir_fd.get());
-  return true;
-}
-
 bool has_line_break(std::string_view s) {
   return s.find('\r') != std::string_view::npos || s.find('\n') != std::string_view::npos;
 }
@@ -246,63 +148,91 @@ std::mutex& writer_mutex() {
   return mutex;
 }
 
+// A key as the reader and writer take it: leading filler skipped.
+std::string_view wanted_name(const Text& name) { return skip_leading_filler(name.view()); }
+
+// True when section and key can be written on one line and read back as
+// themselves, and value holds no line break.
+bool writable_entry(std::string_view section, std::string_view key, std::string_view value) {
+  return !section.empty() && !key.empty() && !has_line_break(section) &&
+         section.find(']') == std::string_view::npos && !has_line_break(key) &&
+         key.find('=') == std::string_view::npos && key.front() != '[' && key.front() != ';' &&
+         !has_line_break(value);
+}
+
 }  // namespace
 
-Text read_profile_string(const Text& section, const Text& key, const Text& path) {
-  const std::string_view wanted_section = skip_leading_filler(section.view());
-  const std::string_view wanted_key = skip_leading_filler(key.view());
+TextList read_profile_strings(const Text& section, const TextList& keys, const Text& path) {
+  TextList values(keys.size());
+  const std::string_view wanted_section = wanted_name(section);
   const std::string_view file = skip_leading_filler(path.view());
-  if (wanted_section.empty() || wanted_key.empty() || file.empty()) return {};
+  if (wanted_section.empty() || file.empty() || keys.empty()) return values;
 
-  int error = 0;
-  const std::optional<std::string> data = read_whole_file(native_path(Text(file)), &error);
-  if (!data) return {};
+  const std::optional<std::string> data = read_ini_file(Text(file));
+  if (!data) return values;
+  std::vector<bool> found(keys.size(), false);
+  std::size_t left = 0;
+  for (const Text& key : keys) left += wanted_name(key).empty() ? 0 : 1;
   const std::string_view view(*data);
   bool in_section = false;
-  for (std::size_t at = 0; at < view.size();) {
+  // Only the first section of the name counts, and in it the first line of
+  // each key: the file is walked once, whatever the number of keys.
+  for (std::size_t at = 0; at < view.size() && left > 0;) {
     const ParsedLine line = parse_line(view, at);
     if (line.kind == LineKind::kSection) {
-      if (in_section) return {};
+      if (in_section) break;
       in_section = same_name(line.name, wanted_section);
-    } else if (line.kind == LineKind::kKey && in_section && same_name(line.name, wanted_key)) {
-      return text_left(Text(view.substr(line.value_begin, line.value_end - line.value_begin)),
-                       kMaxProfileValue);
+    } else if (line.kind == LineKind::kKey && in_section) {
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        const std::string_view key = wanted_name(keys[k]);
+        if (found[k] || key.empty() || !same_name(line.name, key)) continue;
+        const std::size_t length =
+            std::min<std::size_t>(line.value_end - line.value_begin, kMaxProfileValue);
+        values[k] = Text(view.substr(line.value_begin, length));
+        found[k] = true;
+        --left;
+      }
     }
     at = line.end;
   }
-  return {};
+  return values;
 }
 
-bool write_profile_string(const Text& section, const Text& key, const Text& value,
-                          const Text& path) {
-  const std::string_view wanted_section = skip_leading_filler(section.view());
-  const std::string_view wanted_key = skip_leading_filler(key.view());
+Text read_profile_string(const Text& section, const Text& key, const Text& path) {
+  return read_profile_strings(section, TextList{key}, path).front();
+}
+
+bool write_profile_strings(const Text& section, const std::vector<std::pair<Text, Text>>& entries,
+                           const Text& path) {
+  const std::string_view wanted_section = wanted_name(section);
   const std::string_view file = skip_leading_filler(path.view());
-  if (wanted_section.empty() || wanted_key.empty() || file.empty()) return false;
+  if (file.empty()) return false;
   // What cannot be written on one line, or would read back as something else,
-  // is refused rather than written broken.
-  if (has_line_break(wanted_section) || wanted_section.find(']') != std::string_view::npos ||
-      has_line_break(wanted_key) || wanted_key.find('=') != std::string_view::npos ||
-      wanted_key.front() == '[' || wanted_key.front() == ';' || has_line_break(value.view())) {
-    return false;
+  // is refused rather than written broken; the other entries are written.
+  std::vector<std::pair<std::string_view, std::string_view>> writable;
+  for (const auto& [key, value] : entries) {
+    const std::string_view wanted_key = wanted_name(key);
+    if (writable_entry(wanted_section, wanted_key, value.view())) {
+      writable.emplace_back(trim_filler(wanted_key), value.view());
+    }
   }
+  if (writable.empty()) return false;
 
   // Read, change and replace under one lock, so that two writers in this
   // process never base their files on the same old content.
   const std::lock_guard<std::mutex> lock(writer_mutex());
-  const std::string target = resolve_target(native_path(Text(file)));
-  struct stat old_stat {};
-  const bool existed = ::stat(target.c_str(), &old_stat) == 0;
-  std::string data;
-  if (existed) {
-    int error = 0;
-    std::optional<std::string> old = read_whole_file(target, &error);
-    if (!old) return false;
-    data = std::move(*old);
-  }
-  const std::string updated = with_value(data, trim_filler(wanted_section), trim_filler(wanted_key),
-                                         value.view());
-  return replace_file(target, updated, existed ? &old_stat : nullptr);
+  return rewrite_ini_file(Text(file), [&](const std::string& old_content) {
+    std::string data = old_content;
+    for (const auto& [key, value] : writable) {
+      data = with_value(data, trim_filler(wanted_section), key, value);
+    }
+    return std::optional<std::string>(std::move(data));
+  });
+}
+
+bool write_profile_string(const Text& section, const Text& key, const Text& value,
+                          const Text& path) {
+  return write_profile_strings(section, {{key, value}}, path);
 }
 
 }  // namespace quillon

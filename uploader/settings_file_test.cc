@@ -1,15 +1,23 @@
 #include "uploader/settings_file.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "text/primitives.h"
 #include "uploader/controls.h"
 #include "uploader/profile_ini.h"
+#include "uploader/testing/as_other_user.h"
 #include "uploader/testing/fake_window.h"
 #include "uploader/testing/temp_dir.h"
 
@@ -235,6 +243,166 @@ TEST(SettingsFile, CreateSizedFile) {
   // A size that cannot be set removes the file again.
   EXPECT_EQ(create_sized_file(dir.text("negative.ini"), -1), EINVAL);
   EXPECT_FALSE(std::filesystem::exists(dir.file("negative.ini")));
+}
+
+// The four edit boxes filled with texts that all end in tag.
+void fill_boxes(FakeWindow& window, const std::string& tag) {
+  window.set_field_text(kSiteBox, Text("http://site/" + tag));
+  window.set_field_text(kAccountBox, Text("account-" + tag));
+  window.set_field_text(kPasswordBox, Text("password-" + tag));
+  window.set_field_text(kFileBox, Text("/pictures/" + tag + ".png"));
+}
+
+// What one save of the boxes filled with tag writes over start.
+std::string saved_bytes(const std::string& start, const std::string& tag) {
+  TempDir dir;
+  write_file_bytes(dir.file("config.ini"), start);
+  FakeWindow window;
+  fill_boxes(window, tag);
+  save_edit_boxes(window, dir.text("config.ini"));
+  return read_file_bytes(dir.file("config.ini"));
+}
+
+int count_entries(const std::string& dir) {
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    (void)entry;
+    ++entries;
+  }
+  return entries;
+}
+
+// A file the user made read-only is left as it is, even by a process (root)
+// that could write it.
+TEST(SettingsFileReliability, ReadOnlyFileIsLeftAlone) {
+  TempDir dir;
+  const std::string name = dir.file("config.ini");
+  const std::string before = "[\xB1\xE0\xBC\xAD\xBF\xF2]\r\nkept=1\r\n";
+  write_file_bytes(name, before);
+  ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+  FakeWindow window;
+  fill_boxes(window, "new");
+  EXPECT_EQ(save_edit_boxes(window, dir.text("config.ini")), 4);
+  EXPECT_EQ(read_file_bytes(name), before);
+  struct stat st {};
+  ASSERT_EQ(::stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(count_entries(dir.path()), 1);
+}
+
+// A folder that takes no new files holds a writable config.ini: the file is
+// rewritten in place, to the bytes an ordinary save gives. Folder rights do not
+// hold for root, so the save runs as an ordinary user.
+TEST(SettingsFileReliability, FileInReadOnlyFolderIsRewrittenInPlace) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  const std::string folder = dir.file("locked");
+  std::filesystem::create_directory(folder);
+  const std::string name = folder + "/config.ini";
+  const std::string before = std::string(10240, '\0') + "[other]\r\nkeep=this line and more\r\n";
+  write_file_bytes(name, before);
+  ASSERT_EQ(::chmod(name.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  struct stat old_stat {};
+  ASSERT_EQ(::stat(name.c_str(), &old_stat), 0);
+
+  const testing::OtherUserRun run = testing::run_as_other_user([&name] {
+    FakeWindow window;
+    fill_boxes(window, "in-place");
+    save_edit_boxes(window, Text(name));
+    return true;
+  });
+  if (!run.ran) GTEST_SKIP() << run.why_not;
+  ASSERT_TRUE(run.result) << run.why_not;
+  EXPECT_EQ(read_file_bytes(name), saved_bytes(before, "in-place"));
+  struct stat new_stat {};
+  ASSERT_EQ(::stat(name.c_str(), &new_stat), 0);
+  EXPECT_EQ(new_stat.st_ino, old_stat.st_ino);
+  EXPECT_EQ(count_entries(folder), 1);
+  ::chmod(folder.c_str(), 0755);
+}
+
+// A save is one replace of the whole file: a process killed at any moment
+// of saving leaves every box's old value or every box's new one, never a
+// mixture, and the next save removes the temporary file it left.
+TEST(SettingsFileReliability, KilledSaveLeavesAllOldOrAllNew) {
+  TempDir dir;
+  const std::string name = dir.file("config.ini");
+  const std::string start(10240, '\0');
+  const std::string old_bytes = saved_bytes(start, "old");
+  const std::string new_bytes = saved_bytes(old_bytes, "new");
+  ASSERT_NE(old_bytes, new_bytes);
+  std::mt19937 random(12345);
+  int torn = 0;
+  int rounds = 0;
+  int temps_found = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (; rounds < 60 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+    write_file_bytes(name, old_bytes);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Save the new values, then the old ones again, over and over until
+      // killed.
+      FakeWindow fresh;
+      FakeWindow stale;
+      fill_boxes(fresh, "new");
+      fill_boxes(stale, "old");
+      for (;;) {
+        save_edit_boxes(fresh, Text(name));
+        save_edit_boxes(stale, Text(name));
+      }
+    }
+    ::usleep(static_cast<useconds_t>(random() % 4000));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const std::string after = read_file_bytes(name);
+    if (after != old_bytes && after != new_bytes) ++torn;
+    temps_found += count_entries(dir.path()) - 1;
+  }
+  EXPECT_EQ(torn, 0) << "of " << rounds << " rounds";
+
+  // The next save clears what the killed ones left behind.
+  FakeWindow window;
+  fill_boxes(window, "new");
+  save_edit_boxes(window, Text(name));
+  EXPECT_EQ(read_file_bytes(name), new_bytes);
+  EXPECT_EQ(count_entries(dir.path()), 1) << temps_found << " temporary files were left by kills";
+  RecordProperty("rounds", rounds);
+  RecordProperty("temporary_files_left_by_kills", temps_found);
+}
+
+// Loading reads the file once, whatever the number of boxes, and finds what
+// one read per key would find.
+TEST(SettingsFileReliability, LoadReadsTheFileOnceWithTheSameResults) {
+  TempDir dir;
+  const std::string name = dir.file("config.ini");
+  std::string data = std::string(10240, '\0') + "[other]\r\n";
+  const std::string filler = "; " + std::string(1000, 'f') + "\r\n";
+  while (data.size() < (50u << 20)) data += filler;
+  data += "[\xB1\xE0\xBC\xAD\xBF\xF2]\r\n" + kSiteBox.str() + "=first\r\n" + kSiteBox.str() +
+          "=second\r\n" + kAccountBox.str() + "=me\r\n" + kFileBox.str() + "=\r\n" +
+          "[\xB1\xE0\xBC\xAD\xBF\xF2]\r\n" + kPasswordBox.str() + "=in a later section\r\n";
+  write_file_bytes(name, data);
+  const Text path = dir.text("config.ini");
+  const TextList keys = {kPasswordBox, kAccountBox, kSiteBox, kFileBox};
+  const TextList values = read_profile_strings(kSettingsSection, keys, path);
+  ASSERT_EQ(values.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(keys[i].str());
+    EXPECT_EQ(values[i], read_profile_string(kSettingsSection, keys[i], path));
+  }
+  EXPECT_EQ(values, (TextList{Text(), Text("me"), Text("first"), Text()}));
+
+  FakeWindow window;
+  window.set_field_text(kPasswordBox, Text("from definition"));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(load_edit_boxes(window, path), 4);
+  const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+  RecordProperty("load_50mb_ms", std::to_string(took.count()));
+  EXPECT_EQ(window.field_text(kSiteBox), Text("first"));
+  EXPECT_EQ(window.field_text(kAccountBox), Text("me"));
+  EXPECT_EQ(window.field_text(kPasswordBox), Text("from definition"));
 }
 
 }  // namespace

@@ -7,26 +7,37 @@
 #include "text/helpers.h"
 #include "text/primitives.h"
 #include "uploader/controls.h"
+#include "uploader/failure_text.h"
 #include "uploader/image_file.h"
 #include "uploader/jar_exchange.h"
+#include "uploader/notice_text.h"
 #include "uploader/upload_body.h"
 
 namespace quillon {
 namespace {
 
-const Text kFileTooLarge{"\xCE\xC4\xBC\xFE\xCC\xAB\xB4\xF3"};  // 文件太大
-const Text kOutOfMemory{"\xC4\xDA\xB4\xE6\xB2\xBB\xD7\xE3"};   // 内存不足
-
+// The clipboard is emptied before the notice is shown: the notice may stay
+// open while a later upload puts a good address there, which its closing must
+// not wipe. The notice shows a bounded excerpt, cut here on the worker.
 void report_failure(WindowServices& window, const Text& detail) {
-  window.show_notice(text_concat(kUploadFailed, detail));
   window.set_clipboard_text(Text());
+  window.show_notice(notice_excerpt(text_concat(kUploadFailed, detail)));
 }
 
 }  // namespace
 
 void upload_image(const WorkerContext& context) {
   WindowServices& window = context.window;
-  const Text file_name = file_name_of_path(window.field_text(kFileBox));
+  const Text path = window.field_text(kFileBox);
+  const Text file_name = file_name_of_path(path);
+  // The file is opened under the field's native path, so a name with
+  // characters outside code page 936 opens the very file the field shows; the
+  // body still names it by its code page 936 text. A file that cannot be sent
+  // stops the upload before anything goes on the wire.
+  const ImageFile image = ImageFile::open(window.field_native_path(kFileBox));
+  if (image.failure() != ImageFailure::kNone) {
+    return report_failure(window, image_failure_reason(image.failure(), path));
+  }
 
   const Text profile_url =
       text_concat(window.field_text(kSiteBox), Text("/profile.php?section=uploads&id=2"));
@@ -35,20 +46,25 @@ void upload_image(const WorkerContext& context) {
   const Text uploads_dir = text_between(page, Text("UserUploadsDir = '"), Text("'"));
   const Text upload_ticket = text_between(page, Text("Ticket = '"), Text("'"));
 
-  UploadBody built;
-  {
-    // The file stays open (and share-locked) only while the body is built.
-    const ImageFile image = ImageFile::open(window.field_text(kFileBox));
+  Text extension = replace_pairs(path_extension(window.field_text(kFileBox)), Text("."), Text());
+  if (text_equal(extension, Text("jpg"))) extension = Text("jpeg");
+  const Text encoded_name = url_encode(file_name);
 
-    Text extension = replace_pairs(path_extension(window.field_text(kFileBox)), Text("."), Text());
-    if (text_equal(extension, Text("jpg"))) extension = Text("jpeg");
-    const Text encoded_name = url_encode(file_name);
-
-    built = build_upload_body(fill_upload_template(encoded_name, upload_ticket, extension), image);
+  UploadBody built =
+      build_upload_body(fill_upload_template(encoded_name, upload_ticket, extension), image);
+  // A body that cannot be made is refused here: the upload is not sent.
+  switch (built.failure) {
+    case BodyFailure::kNone:
+      break;
+    case BodyFailure::kTooLarge:
+      return report_failure(window, kFileTooLargeReason);
+    case BodyFailure::kOutOfMemory:
+      return report_failure(window, kOutOfMemoryReason);
+    case BodyFailure::kFileChanged:
+      return report_failure(window, image_failure_reason(ImageFailure::kChanged, path));
+    case BodyFailure::kFileUnreadable:
+      return report_failure(window, image_failure_reason(ImageFailure::kUnreadable, path));
   }
-  // A body that cannot be made is refused here: nothing goes on the wire.
-  if (built.failure == BodyFailure::kTooLarge) return report_failure(window, kFileTooLarge);
-  if (built.failure == BodyFailure::kOutOfMemory) return report_failure(window, kOutOfMemory);
 
   const Text upload_url = text_concat(window.field_text(kSiteBox), Text("/upload"));
   // The body moves into the request without a copy and is freed with it.

@@ -101,23 +101,24 @@ UploadBody build_upload_body(const Bytes& filled, const ImageFile& image) {
   char* out = body.data();
   std::size_t from = 0;
   const char* first_image = nullptr;
-  std::int64_t arrived = 0;
   for (const std::size_t place : places) {
     std::memcpy(out, form.data() + from, place - from);
     out += place - from;
     if (first_image == nullptr) {
-      arrived = image.read_into(out, image_size);
+      const ImageFailure read = read_image_range(image, 0, out, image_size);
+      if (read == ImageFailure::kChanged) return {{}, BodyFailure::kFileChanged};
+      if (read != ImageFailure::kNone) return {{}, BodyFailure::kFileUnreadable};
       first_image = out;
-    } else if (arrived > 0) {
-      std::memcpy(out, first_image, static_cast<std::size_t>(arrived));
+    } else {
+      std::memcpy(out, first_image, static_cast<std::size_t>(image_size));
     }
-    out += arrived;
+    out += image_size;
     from = place + kPlaceholderSize;
   }
   std::memcpy(out, form.data() + from, form.size() - from);
-  out += form.size() - from;
-  // A file that ended early leaves the body shorter; shrinking keeps the storage.
-  body.resize(static_cast<std::size_t>(out - body.data()));
+  // A file that grew, shrank or was rewritten while it was read would be sent
+  // torn.
+  if (image_size > 0 && !image.unchanged()) return {{}, BodyFailure::kFileChanged};
   return {Bytes(std::move(body)), BodyFailure::kNone};
 }
 

@@ -14,7 +14,7 @@ namespace quillon {
 // case-sensitive, character-aware, inserted text never rescanned), as bytes.
 Bytes fill_upload_template(const Text& encoded_name, const Text& ticket, const Text& extension);
 
-enum class BodyFailure { kNone, kTooLarge, kOutOfMemory };
+enum class BodyFailure { kNone, kTooLarge, kOutOfMemory, kFileChanged, kFileUnreadable };
 
 struct UploadBody {
   Bytes body;
@@ -24,9 +24,11 @@ struct UploadBody {
 // The filled template with every occurrence of the bytes CD BC ("图"), found
 // left to right without overlap, replaced by the image's bytes: the same bytes
 // as replace_bytes(filled, "图", whole file) but made in one allocation, the
-// file read straight into its first place. A file that ends early counts with
-// the bytes that arrived. kTooLarge when the body would exceed kMaxValueSize,
-// kOutOfMemory when it cannot be allocated; the body is empty in both cases.
+// file read straight into its first place. kTooLarge when the body would
+// exceed kMaxValueSize, kOutOfMemory when it cannot be allocated,
+// kFileChanged when the file ends early or its length or modification time
+// changed while it was read, kFileUnreadable when a read failed; the body is
+// empty in all these cases. An image without a file counts as 0 bytes.
 UploadBody build_upload_body(const Bytes& filled, const ImageFile& image);
 
 }  // namespace quillon

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST(BuildUploadBody, MatchesReplaceBytes) {
     SCOPED_TRACE(c.label);
     TempDir dir;
     write_file_bytes(dir.file("image"), c.image);
-    const ImageFile image = ImageFile::open(dir.text("image"));
+    const ImageFile image = ImageFile::open(dir.file("image"));
     EXPECT_EQ(image.size(), static_cast<std::int64_t>(c.image.size()));
     const Bytes filled = fill_upload_template(Text("%61"), c.ticket, c.extension);
     const UploadBody built = build_upload_body(filled, image);
@@ -136,7 +137,7 @@ TEST(BuildUploadBody, MatchesReplaceBytes) {
   }
 }
 
-// Large files are read in pieces on two threads into storage faulted in ahead;
+// Large files are read into storage faulted in ahead;
 // the body must still be byte for byte the plain replacement, every copy of
 // the image included.
 TEST(BuildUploadBody, LargeFileReadInPiecesMatchesReplaceBytes) {
@@ -148,7 +149,7 @@ TEST(BuildUploadBody, LargeFileReadInPiecesMatchesReplaceBytes) {
   }
   TempDir dir;
   write_file_bytes(dir.file("large"), image);
-  const ImageFile file = ImageFile::open(dir.text("large"));
+  const ImageFile file = ImageFile::open(dir.file("large"));
   const Bytes filled = fill_upload_template(Text("%61"), Text("\xCD\xBC"), Text("png"));
   const UploadBody built = build_upload_body(filled, file);
   ASSERT_EQ(built.failure, BodyFailure::kNone);
@@ -156,33 +157,20 @@ TEST(BuildUploadBody, LargeFileReadInPiecesMatchesReplaceBytes) {
   EXPECT_TRUE(built.body == replace_bytes(filled, kImagePlaceholder, Bytes(image)));
 }
 
-TEST(BuildUploadBody, FileThatCannotBeReadGivesEmptyFilePart) {
+// A holder without a file (the upload refuses those before it gets here)
+// makes an empty file part, never a read of something else.
+TEST(BuildUploadBody, ImageWithoutAFileGivesEmptyFilePart) {
   TempDir dir;
-  write_file_bytes(dir.file("locked"), "data");
-  // Another open of the file holds the exclusive lock a writer would take.
-  UniqueFd writer(::open(dir.file("locked").c_str(), O_RDWR));
-  ASSERT_TRUE(writer.valid());
-  ASSERT_EQ(::flock(writer.get(), LOCK_EX), 0);
-
-  const Text paths[] = {Text(), dir.text("missing"), Text(dir.path()), dir.text("locked")};
+  const std::filesystem::path paths[] = {{}, dir.file("missing"), dir.path()};
   const Bytes filled = fill_upload_template(Text("%61"), Text("T"), Text("png"));
-  for (const Text& path : paths) {
-    SCOPED_TRACE(path.str());
+  for (const auto& path : paths) {
+    SCOPED_TRACE(path.string());
     const ImageFile image = ImageFile::open(path);
-    EXPECT_EQ(image.size(), 0);
+    EXPECT_NE(image.failure(), ImageFailure::kNone);
     const UploadBody built = build_upload_body(filled, image);
     EXPECT_EQ(built.failure, BodyFailure::kNone);
     EXPECT_EQ(built.body, replace_bytes(filled, kImagePlaceholder, Bytes()));
   }
-}
-
-TEST(BuildUploadBody, SharedReadersDoNotBlockEachOther) {
-  TempDir dir;
-  write_file_bytes(dir.file("img"), "pixels");
-  const ImageFile first = ImageFile::open(dir.text("img"));
-  const ImageFile second = ImageFile::open(dir.text("img"));
-  EXPECT_EQ(first.size(), 6);
-  EXPECT_EQ(second.size(), 6);
 }
 
 // A sparse file costs no disk; its length alone makes the body too large.
@@ -194,7 +182,7 @@ TEST(BuildUploadBody, FileTooLargeForABodyIsRefused) {
     ASSERT_TRUE(fd.valid());
     ASSERT_EQ(::ftruncate(fd.get(), 5LL << 29), 0);  // 2.5 GiB
   }
-  const ImageFile image = ImageFile::open(Text(name));
+  const ImageFile image = ImageFile::open(name);
   EXPECT_EQ(image.size(), 5LL << 29);
   const UploadBody built =
       build_upload_body(fill_upload_template(Text("%61"), Text("T"), Text("png")), image);
@@ -237,7 +225,7 @@ TEST(BuildUploadBodyDeathTest, BodyThatCannotBeAllocatedIsRefused) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        const ImageFile image = ImageFile::open(Text(name));
+        const ImageFile image = ImageFile::open(name);
         const Bytes filled = fill_upload_template(Text("%61"), Text("T"), Text("png"));
         struct rlimit cap {};
         cap.rlim_cur = cap.rlim_max = static_cast<rlim_t>(address_space_in_use() + (256LL << 20));

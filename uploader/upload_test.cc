@@ -1,8 +1,10 @@
 #include "uploader/upload.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -188,20 +190,64 @@ TEST_F(UploadImage, RefusedUploadShowsTheReplyAndEmptiesTheClipboard) {
             TextList{text_concat(kUploadFailed, Text("{\"success\":false,\"error\":\"not logged in\"}"))});
   EXPECT_EQ(window_.clipboard_writes(), TextList{Text()});
   EXPECT_TRUE(window_.statuses().empty());
+  // The clipboard is emptied first: a notice closed late never wipes the
+  // address a later upload put there.
+  EXPECT_EQ(window_.calls(), (std::vector<std::string>{"set_clipboard_text", "show_notice"}));
 }
 
-TEST_F(UploadImage, EmptyFileFieldStillPostsAnEmptyFilePart) {
+// Only a regular, non-empty, readable file is sent. Anything else stops the
+// upload before any request: the clipboard is emptied, then a notice says why.
+TEST_F(UploadImage, UnsendableFileStopsTheUploadBeforeAnyRequest) {
   log_in_to_forum();
+  write_file_bytes(dir_.file("empty.png"), "");
+  ASSERT_EQ(::mkfifo(dir_.file("pipe.png").c_str(), 0644), 0);
+  std::filesystem::create_directory(dir_.file("folder.png"));
+  const std::string cannot_read = "\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xCE\xC4\xBC\xFE\xA3\xBA";  // 无法读取文件：
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {"", "\xC3\xBB\xD3\xD0\xD1\xA1\xD4\xF1\xCD\xBC\xC6\xAC\xCE\xC4\xBC\xFE"},  // 没有选择图片文件
+      {dir_.file("missing.png"),
+       cannot_read + dir_.file("missing.png") + "\xA3\xA8\xCE\xC4\xBC\xFE\xB2\xBB\xB4\xE6\xD4\xDA\xA3\xA9"},  // （文件不存在）
+      {dir_.file("folder.png"),
+       cannot_read + dir_.file("folder.png") +
+           "\xA3\xA8\xD5\xE2\xCA\xC7\xD2\xBB\xB8\xF6\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xA9"},  // （这是一个文件夹）
+      {dir_.file("pipe.png"),
+       cannot_read + dir_.file("pipe.png") + "\xA3\xA8\xB2\xBB\xCA\xC7\xC6\xD5\xCD\xA8\xCE\xC4\xBC\xFE\xA3\xA9"},  // （不是普通文件）
+      {dir_.file("empty.png"),
+       cannot_read + dir_.file("empty.png") + "\xA3\xA8\xCE\xC4\xBC\xFE\xCA\xC7\xBF\xD5\xB5\xC4\xA3\xA9"},  // （文件是空的）
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    FakeWindow window;
+    window.set_field_text(kSiteBox, Text(forum_.base_url()));
+    window.set_field_text(kFileBox, Text(c.path));
+    const std::size_t requests_before = forum_.requests().size();
+    upload_image(window);
+    EXPECT_EQ(forum_.requests().size(), requests_before);
+    EXPECT_EQ(window.notices(), TextList{text_concat(kUploadFailed, Text(c.reason))});
+    EXPECT_EQ(window.clipboard_writes(), TextList{Text()});
+    EXPECT_EQ(window.calls(), (std::vector<std::string>{"set_clipboard_text", "show_notice"}));
+  }
+  EXPECT_TRUE(forum_.uploads().empty());
+}
+
+// 😀.png shows whole in the field, but its code page 936 text reads ?.png:
+// the file opened is the one shown, and only the name in the body is the
+// code page 936 text.
+TEST_F(UploadImage, NameOutsideTheCodePageOpensTheFileShown) {
+  log_in_to_forum();
+  write_file_bytes(dir_.file("\xF0\x9F\x98\x80.png"), "the emoji picture");
+  write_file_bytes(dir_.file("?.png"), "a different file");
+  window_.set_field_native_text(kFileBox, dir_.file("\xF0\x9F\x98\x80.png"));
+  ASSERT_EQ(window_.field_text(kFileBox), Text(dir_.file("?.png")));
   upload_image(window_);
-  const auto uploads = forum_.uploads();
+  const std::vector<ForumUpload> uploads = forum_.uploads();
   ASSERT_EQ(uploads.size(), 1u);
-  EXPECT_EQ(uploads[0].filename, "");
-  EXPECT_EQ(uploads[0].data, "");
-  EXPECT_EQ(find_request(forum_.requests(), "/upload")->body,
-            expected_body("", uploads[0].token, "", ""));
-  EXPECT_EQ(window_.notices(),
-            TextList{text_concat(kUploadFailed, Text("{\"success\":false,\"error\":\"no file\"}"))});
-  EXPECT_EQ(window_.clipboard_writes(), TextList{Text()});
+  EXPECT_EQ(uploads[0].data, "the emoji picture");
+  EXPECT_EQ(uploads[0].filename, "%3F%2E%70%6E%67");
+  EXPECT_EQ(window_.statuses().back(), kUploadSucceeded);
 }
 
 TEST_F(UploadImage, SiteWithTrailingSlashDoublesTheSlash) {
@@ -249,6 +295,8 @@ TEST_F(UploadImage, NoRequestObjectEndsInTheBareFailureNotice) {
 TEST(UploadReply, EachReplyTakesItsPath) {
   const std::string page =
       "<script>var UserUploadsDir = '/u/ab'; var Ticket = 'tk';</script>";
+  std::string long_page;
+  while (long_page.size() < (1u << 20)) long_page += "<p>error page</p>\n";
   const struct {
     const char* label;
     std::string profile_page;
@@ -275,6 +323,10 @@ TEST(UploadReply, EachReplyTakesItsPath) {
        text_concat(kUploadFailed, Text("bad ?? reply")), Text()},
       {"no stored name", page, gzip_compress("{\"error\":\"denied\"}"),
        text_concat(kUploadFailed, Text("{\"error\":\"denied\"}")), Text()},
+      // The notice shows the first 2000 characters ("上传失败，" counts five),
+      // then "…".
+      {"1 MiB error page", page, gzip_compress(long_page),
+       text_concat(kUploadFailed, Text(long_page.substr(0, 1995) + "\xA1\xAD")), Text()},
   };
   TempDir dir;
   write_file_bytes(dir.file("i.png"), "img");
@@ -300,6 +352,37 @@ TEST(UploadReply, EachReplyTakesItsPath) {
       EXPECT_EQ(window.clipboard_writes(), TextList{Text()});
     }
   }
+}
+
+// The file is cut short after it was opened and before it is read (while the
+// profile page is fetched): the upload stops before its request.
+TEST(UploadChangingFile, FileCutShortBeforeItIsReadStopsTheUpload) {
+  TempDir dir;
+  const std::string name = dir.file("growing.png");
+  write_file_bytes(name, std::string(64 * 1024, 'p'));
+  bool upload_seen = false;
+  TestServer site([&](const ReceivedRequest& request) {
+    Reply reply;
+    if (request.target == kProfileTarget) {
+      ::truncate(name.c_str(), 1000);
+      reply.body = "var UserUploadsDir = '/u/ab'; var Ticket = 'tk';";
+    } else {
+      upload_seen = true;
+      reply.body = gzip_compress("{\"filename\":\"x.png\"}");
+    }
+    return reply;
+  });
+  FakeWindow window;
+  window.set_field_text(kSiteBox, Text(site.base_url()));
+  window.set_field_text(kFileBox, Text(name));
+  upload_image(window);
+  EXPECT_FALSE(upload_seen);
+  // 文件在读取时被修改：
+  EXPECT_EQ(window.notices(),
+            TextList{text_concat(kUploadFailed,
+                                 Text("\xCE\xC4\xBC\xFE\xD4\xDA\xB6\xC1\xC8\xA1\xCA\xB1\xB1\xBB\xD0\xDE\xB8\xC4\xA3\xBA" + name))});
+  EXPECT_EQ(window.clipboard_writes(), TextList{Text()});
+  EXPECT_TRUE(window.statuses().empty());
 }
 
 }  // namespace

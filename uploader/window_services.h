@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 
 #include "text/values.h"
@@ -32,6 +33,12 @@ class WindowServices {
   // The edit box's current text in code page 936 (unrepresentable characters
   // come back as "?"); empty for an unknown name. Safe from any thread.
   virtual Text field_text(const Text& box) = 0;
+  // The edit box's current text as a native file-system path, with every
+  // character the box shows (UTF-8 bytes on POSIX systems, UTF-16 on
+  // Windows); empty for an unknown name. Used only to open files, so that a
+  // name outside code page 936 still opens the file shown. Safe from any
+  // thread.
+  virtual std::filesystem::path field_native_path(const Text& box) = 0;
   // Replaces the edit box's text. Safe from any thread.
   virtual void set_field_text(const Text& box, const Text& text) = 0;
   // The names of the window's edit boxes in definition order.

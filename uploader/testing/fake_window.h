@@ -1,9 +1,11 @@
 // A window for tests: edit boxes held in a map, and a record of every status
-// text, notice, clipboard write and run shown in the message pane, which it
-// keeps in a StatusBoard as the real windows do. Safe from any thread. Workers
-// run on std::threads that join_workers() (and the destructor) wait for.
+// text, notice, clipboard write and run shown in the message pane (which it
+// keeps in a StatusBoard as the real windows do), and of the order of the
+// status, notice and clipboard calls. Safe from any thread. Workers run on
+// std::threads that join_workers() (and the destructor) wait for.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,6 +16,7 @@
 #include "text/values.h"
 #include "uploader/controls.h"
 #include "uploader/status_board.h"
+#include "uploader/native_path.h"
 #include "uploader/window_services.h"
 
 namespace quillon::testing {
@@ -32,9 +35,28 @@ class FakeWindow : public WindowServices {
     const auto it = fields_.find(box.str());
     return it == fields_.end() ? Text() : it->second;
   }
+  // The native path of the box's text; for a box filled with
+  // set_field_native_text, the UTF-8 name it was given.
+  std::filesystem::path field_native_path(const Text& box) override {
+    std::lock_guard lock(mutex_);
+    const auto native = native_fields_.find(box.str());
+    if (native != native_fields_.end()) return native->second;
+    const auto it = fields_.find(box.str());
+    return it == fields_.end() ? std::filesystem::path() : std::filesystem::path(native_path(it->second));
+  }
   void set_field_text(const Text& box, const Text& text) override {
     std::lock_guard lock(mutex_);
     fields_[box.str()] = text;
+    native_fields_.erase(box.str());
+  }
+  // Fills the box as the real window does with a dropped UTF-8 name: the
+  // native path keeps every character, field_text gives its code page 936
+  // form ("?" for characters outside it).
+  void set_field_native_text(const Text& box, const std::string& utf8) {
+    const Text text = text_from_native_path(utf8);
+    std::lock_guard lock(mutex_);
+    fields_[box.str()] = text;
+    native_fields_[box.str()] = std::filesystem::path(utf8);
   }
   TextList edit_boxes() override {
     std::lock_guard lock(mutex_);
@@ -46,15 +68,18 @@ class FakeWindow : public WindowServices {
     std::lock_guard lock(mutex_);
     statuses_.push_back(text);
     board_.set_text(text);
+    calls_.push_back("set_status_text");
   }
   void show_notice(const Text& text) override {
     std::lock_guard lock(mutex_);
     notices_.push_back(text);
     runs_at_notices_.push_back(board_.running());
+    calls_.push_back("show_notice");
   }
   bool set_clipboard_text(const Text& text) override {
     std::lock_guard lock(mutex_);
     clipboard_writes_.push_back(text);
+    calls_.push_back("set_clipboard_text");
     return true;
   }
   void start_worker(std::function<void()> routine) override {
@@ -130,17 +155,24 @@ class FakeWindow : public WindowServices {
     std::lock_guard lock(mutex_);
     return board_.running();
   }
+  // The names of the status, notice and clipboard services, in call order.
+  std::vector<std::string> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
 
  private:
   mutable std::mutex mutex_;
   TextList boxes_;
   std::map<std::string, Text> fields_;
+  std::map<std::string, std::filesystem::path> native_fields_;
   TextList statuses_;
   TextList notices_;
   std::vector<int> runs_at_notices_;
   TextList clipboard_writes_;
   StatusBoard board_;
   std::vector<ActivityEvent> activities_;
+  std::vector<std::string> calls_;
   std::vector<std::thread> workers_;
 };
 
