@@ -1,5 +1,6 @@
 #include "uploader/upload.h"
 
+#include <string_view>
 #include <utility>
 
 #include "text/encoders.h"
@@ -22,6 +23,37 @@ namespace {
 void report_failure(WindowServices& window, const Text& detail) {
   window.set_clipboard_text(Text());
   window.show_notice(notice_excerpt(text_concat(kUploadFailed, detail)));
+}
+
+// The stored name in the decoded reply (UTF-8 text up to its first NUL),
+// converted to code page 936; empty when a marker is missing. Searching the
+// UTF-8 bytes finds what searching the whole converted text would: the markers
+// are ASCII, and an ASCII byte stands for itself in both encodings (never part
+// of a multibyte sequence, never taken into an invalid one). So only the name
+// is converted, however large the reply.
+Text stored_name_of(std::string_view reply) {
+  constexpr std::string_view kLeft = "filename\":\"";
+  const std::size_t at = reply.find(kLeft);
+  if (at == std::string_view::npos) return {};
+  const std::size_t begin = at + kLeft.size();
+  const std::size_t end = reply.find('"', begin);
+  if (end == std::string_view::npos) return {};
+  return utf8_to_ansi(Text(reply.substr(begin, end - begin)));
+}
+
+// As much of the reply text, converted to code page 936, as a notice can
+// show: a prefix that ends between two UTF-8 sequences converts to the start
+// of the whole text, and every character comes from at most four bytes, so
+// this prefix holds more characters than a notice shows.
+Text reply_for_notice(std::string_view reply) {
+  constexpr std::size_t kEnough = (static_cast<std::size_t>(kNoticeMaxCharacters) + 2) * 4;
+  std::size_t n = reply.size();
+  if (n > kEnough) {
+    n = kEnough;
+    // Step back over continuation bytes (10xxxxxx) to the start of a sequence.
+    for (int i = 0; i < 3 && (static_cast<unsigned char>(reply[n]) & 0xC0) == 0x80; ++i) --n;
+  }
+  return utf8_to_ansi(Text(reply.substr(0, n)));
 }
 
 }  // namespace
@@ -68,16 +100,17 @@ void upload_image(const WorkerContext& context) {
 
   const Text upload_url = text_concat(window.field_text(kSiteBox), Text("/upload"));
   // The body moves into the request without a copy and is freed with it.
-  const WebReply reply = exchange_merging_jar({.url = upload_url,
-                                               .method = 1,
-                                               .extra_headers = upload_header_block,
-                                               .no_redirect = true,
-                                               .post_bytes = std::move(built.body),
-                                               .create_object = context.make_request_object});
-
-  const Text reply_text = utf8_to_ansi(bytes_to_text(decode_gzip_body(reply.body)));
-  const Text stored_name = text_between(reply_text, Text("filename\":\""), Text("\""));
-  if (stored_name.empty()) return report_failure(window, reply_text);
+  WebReply reply = exchange_merging_jar({.url = upload_url,
+                                         .method = 1,
+                                         .extra_headers = upload_header_block,
+                                         .no_redirect = true,
+                                         .post_bytes = std::move(built.body),
+                                         .create_object = context.make_request_object});
+  // The raw reply goes once it is decoded.
+  const Bytes decoded = decode_gzip_body(std::exchange(reply.body, Bytes()));
+  const std::string_view reply_text = decoded.view().substr(0, decoded.view().find('\0'));
+  const Text stored_name = stored_name_of(reply_text);
+  if (stored_name.empty()) return report_failure(window, reply_for_notice(reply_text));
 
   window.set_status_text(kUploadSucceeded);
   window.set_clipboard_text(text_concat(image_host_base, uploads_dir, Text("/"), stored_name));

@@ -297,6 +297,10 @@ TEST(UploadReply, EachReplyTakesItsPath) {
       "<script>var UserUploadsDir = '/u/ab'; var Ticket = 'tk';</script>";
   std::string long_page;
   while (long_page.size() < (1u << 20)) long_page += "<p>error page</p>\n";
+  std::string long_wide;  // 3000 times 图 in UTF-8
+  std::string repeat_wide;  // 1995 times 图 in code page 936
+  for (int i = 0; i < 3000; ++i) long_wide += "\xE5\x9B\xBE";
+  for (int i = 0; i < 1995; ++i) repeat_wide += "\xCD\xBC";
   const struct {
     const char* label;
     std::string profile_page;
@@ -325,6 +329,12 @@ TEST(UploadReply, EachReplyTakesItsPath) {
        text_concat(kUploadFailed, Text("{\"error\":\"denied\"}")), Text()},
       // The notice shows the first 2000 characters ("上传失败，" counts five),
       // then "…".
+      // Invalid bytes around the markers neither hide them nor take their quotes.
+      {"invalid bytes by the markers", page,
+       gzip_compress("\xE5\"filename\":\"\xE5\x9B\xBE\xFF.png\xE5\"}"), Text(),
+       Text("/u/ab/\xCD\xBC?.png?")},
+      {"long double-byte reply", page, gzip_compress(long_wide),
+       text_concat(kUploadFailed, Text(repeat_wide + "\xA1\xAD")), Text()},
       {"1 MiB error page", page, gzip_compress(long_page),
        text_concat(kUploadFailed, Text(long_page.substr(0, 1995) + "\xA1\xAD")), Text()},
   };
