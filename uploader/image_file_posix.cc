@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "text/unique_fd.h"
 #include "uploader/image_file.h"
-#include "uploader/unique_fd.h"
 
 namespace quillon {
 

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "text/unique_fd.h"
 #include "uploader/testing/as_other_user.h"
 #include "uploader/testing/temp_dir.h"
-#include "uploader/unique_fd.h"
 
 namespace quillon {
 namespace {

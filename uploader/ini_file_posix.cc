@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "text/unique_fd.h"
 #include "uploader/ini_file.h"
 #include "uploader/native_path.h"
-#include "uploader/unique_fd.h"
 
 namespace quillon {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "text/encoders.h"
 #include "text/primitives.h"
+#include "text/unique_fd.h"
 #include "uploader/native_path.h"
 #include "uploader/settings_file.h"
-#include "uploader/unique_fd.h"
 
 namespace quillon {
 namespace {

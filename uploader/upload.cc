@@ -13,8 +13,16 @@
 #include "uploader/jar_exchange.h"
 #include "uploader/notice_text.h"
 #include "uploader/upload_body.h"
+#include "uploader/upload_form.h"
 
 namespace quillon {
+
+#ifndef QUILLON_IMAGE_HOST_BASE
+#error "QUILLON_IMAGE_HOST_BASE must be defined by the build"
+#endif
+
+const Text image_host_base{QUILLON_IMAGE_HOST_BASE};
+
 namespace {
 
 // The clipboard is emptied before the notice is shown: the notice may stay

@@ -10,11 +10,6 @@ namespace quillon {
 // build time.
 extern const Text image_host_base;
 
-// The multipart template (382 bytes) and the extra header block (424 bytes) of
-// the upload request.
-extern const Text upload_form_template;
-extern const Text upload_header_block;
-
 // Fetches the profile page for the upload directory and ticket, posts the file
 // as multipart/form-data, and on success puts image_host_base + directory + "/"
 // + stored name on the clipboard and reports it in the status bar; on failure

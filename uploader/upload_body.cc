@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "text/primitives.h"
-#include "uploader/upload.h"
+#include "uploader/upload_form.h"
 
 namespace quillon {
 namespace {

@@ -1,14 +1,6 @@
-// The fixed texts of the upload request: the multipart form with its
-// placeholders and the extra header lines that go with it.
-#include "uploader/upload.h"
+#include "uploader/upload_form.h"
 
 namespace quillon {
-
-#ifndef QUILLON_IMAGE_HOST_BASE
-#error "QUILLON_IMAGE_HOST_BASE must be defined by the build"
-#endif
-
-const Text image_host_base{QUILLON_IMAGE_HOST_BASE};
 
 // Fourteen lines joined by CR LF, none after the last; the boundary is fixed
 // and the body ends with a plain delimiter line, without a closing "--".

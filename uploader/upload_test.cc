@@ -12,6 +12,7 @@
 
 #include "http/testing/test_server.h"
 #include "text/primitives.h"
+#include "text/unique_fd.h"
 #include "uploader/controls.h"
 #include "uploader/cookie_jar.h"
 #include "uploader/login.h"
@@ -19,7 +20,6 @@
 #include "uploader/testing/forum_fixture.h"
 #include "uploader/testing/temp_dir.h"
 #include "uploader/testing/test_forum.h"
-#include "uploader/unique_fd.h"
 
 namespace quillon {
 namespace {

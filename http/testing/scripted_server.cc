@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "http/testing/socket_stream.h"
+#include "text/unique_fd.h"
 #include "text/ascii.h"
 
 namespace quillon::testing {
 
-using detail::SocketFd;
 
 namespace {
 
@@ -129,7 +129,7 @@ struct ScriptedServer::Impl {
 
   Script script;
   ScriptedServerOptions options;
-  SocketFd listener;
+  UniqueFd listener;
   int port = 0;
   std::atomic<bool> stopping{false};
   std::mutex mutex;  // guards slots; wake waits on it
@@ -138,7 +138,7 @@ struct ScriptedServer::Impl {
   std::thread acceptor;
 
   bool listen_on_loopback() {
-    SocketFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0) return false;
     int one = 1;
     ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -206,7 +206,7 @@ struct ScriptedServer::Impl {
     wake.notify_all();
     if (listener.get() >= 0) ::shutdown(listener.get(), SHUT_RDWR);
     if (acceptor.joinable()) acceptor.join();
-    listener = SocketFd();
+    listener = UniqueFd();
     {
       std::lock_guard lock(mutex);
       for (Slot& slot : slots) {

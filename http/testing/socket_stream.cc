@@ -8,18 +8,6 @@
 
 namespace quillon::testing::detail {
 
-SocketFd::~SocketFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-SocketFd& SocketFd::operator=(SocketFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.release();
-  }
-  return *this;
-}
-
 namespace {
 
 class PlainStream : public Stream {

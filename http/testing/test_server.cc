@@ -18,13 +18,13 @@
 #include "http/testing/request_reader.h"
 #include "http/testing/self_signed.h"
 #include "http/testing/socket_stream.h"
+#include "text/unique_fd.h"
 #include "text/ascii.h"
 
 namespace quillon::testing {
 
 using detail::header_lists_token;
 using detail::RequestReader;
-using detail::SocketFd;
 using detail::Stream;
 
 namespace {
@@ -76,7 +76,7 @@ struct TestServer::Impl {
   Handler handler;
   ServerOptions options;
   detail::SslCtxPtr tls;
-  SocketFd listener;
+  UniqueFd listener;
   int port = 0;
 
   std::atomic<bool> stopping{false};
@@ -100,7 +100,7 @@ struct TestServer::Impl {
 };
 
 bool TestServer::Impl::listen_on_loopback(std::uint16_t wanted_port) {
-  SocketFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return false;
   int one = 1;
   ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -230,7 +230,7 @@ void TestServer::Impl::stop() {
   // Wakes the acceptor's poll at once on Linux; the poll time-out covers the rest.
   if (listener.get() >= 0) ::shutdown(listener.get(), SHUT_RDWR);
   if (acceptor.joinable()) acceptor.join();
-  listener = SocketFd();
+  listener = UniqueFd();
   {
     // Wakes every connection thread blocked in a read or write; the threads
     // close their own descriptors, so none is reused while still in use here.
