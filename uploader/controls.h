@@ -20,6 +20,8 @@ inline const Text kSettingsSection{"\xB1\xE0\xBC\xAD\xBF\xF2"};  // 编辑框
 
 inline const Text kLoginSucceeded{"\xB5\xC7\xC2\xBD\xB3\xC9\xB9\xA6"};  // 登陆成功
 inline const Text kLoginFailed{"\xB5\xC7\xC2\xBD\xCA\xA7\xB0\xDC"};     // 登陆失败
+// 登陆失败： followed by why the exchange got no reply.
+inline const Text kLoginFailedBecause{"\xB5\xC7\xC2\xBD\xCA\xA7\xB0\xDC\xA3\xBA"};
 // 上传成功，已经复制
 inline const Text kUploadSucceeded{
     "\xC9\xCF\xB4\xAB\xB3\xC9\xB9\xA6\xA3\xAC\xD2\xD1\xBE\xAD\xB8\xB4\xD6\xC6"};

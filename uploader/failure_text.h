@@ -1,7 +1,8 @@
-// The plain-word reasons that follow "上传失败，" when an upload cannot be made,
-// in code page 936.
+// The plain-word reasons that follow "上传失败，" when an upload cannot be made
+// and "登陆失败：" when a login's exchange fails, in code page 936.
 #pragma once
 
+#include "http/exchange_failure.h"
 #include "text/values.h"
 #include "uploader/image_file.h"
 
@@ -16,5 +17,27 @@ Text image_failure_reason(ImageFailure failure, const Text& path);
 extern const Text kFileTooLargeReason;
 // "内存不足": the body could not be allocated.
 extern const Text kOutOfMemoryReason;
+
+// The host and port that url names, as "host:port": "127.0.0.1:8080",
+// "[::1]:443". The port is the URL's own, else 80 for http (also for a URL
+// without a scheme, as the request object then assumes http) and 443 for
+// https; another scheme without a port gives the host alone. A user name and
+// password before "@" are left out. Empty when the URL names no host
+// ("/login.php", "http:///x"). Double-byte characters are kept whole: a trail
+// byte that looks like "@", "[" or "]" separates nothing.
+Text url_host_port(const Text& url);
+
+// Why an exchange with url ended without a reply, as a short phrase that names
+// the URL's host and port where it helps, for example
+// "无法连接到 127.0.0.1:8080（连接被拒绝）" or "等待 forum.example.org:443 的应答超时";
+// "服务器" stands in for a URL without a host. Empty for ExchangeFailure::kNone.
+Text exchange_failure_reason(ExchangeFailure failure, const Text& url);
+
+// The reason in a failed upload's notice when its profile page request ended
+// without a reply: "获取个人资料页失败：" + exchange_failure_reason. Empty for
+// kNone.
+Text profile_request_failure_reason(ExchangeFailure failure, const Text& url);
+// The same for the upload's POST: "发送图片失败：" + exchange_failure_reason.
+Text upload_request_failure_reason(ExchangeFailure failure, const Text& url);
 
 }  // namespace quillon
