@@ -1,10 +1,16 @@
 #include "uploader/login.h"
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "http/request_object.h"
+#include "http/testing/capped_timeouts.h"
+#include "http/testing/scripted_server.h"
 #include "http/testing/test_server.h"
+#include "text/encoders.h"
 #include "text/primitives.h"
 #include "uploader/controls.h"
 #include "uploader/cookie_jar.h"
@@ -26,6 +32,50 @@ using testing::TestForum;
 using testing::TestServer;
 
 const char kLoggedInJar[] = "forum_session=s1; forum_user=demo; forum_guest=deleted";
+
+// The code page 936 form of a UTF-8 literal, so that expected texts read as
+// the user sees them.
+Text cp936(const std::string& utf8) { return utf8_to_ansi(Text(utf8)); }
+
+// A port on 127.0.0.1 that nothing listens on: a server's, after it stopped.
+int closed_port() {
+  TestServer gone([](const ReceivedRequest&) { return Reply{}; });
+  return gone.port();
+}
+
+// A fake window that also notes, for each status text, how many runs the
+// message pane showed when it was set.
+class StatusRunsWindow : public FakeWindow {
+ public:
+  void set_status_text(const Text& text) override {
+    {
+      std::lock_guard lock(mutex_);
+      runs_at_statuses_.push_back(running_activities());
+    }
+    FakeWindow::set_status_text(text);
+  }
+  std::vector<int> runs_at_statuses() const {
+    std::lock_guard lock(mutex_);
+    return runs_at_statuses_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<int> runs_at_statuses_;
+};
+
+// The run services' calls as "begin login", "end": what the pane was told.
+std::vector<std::string> runs_of(const FakeWindow& window) {
+  std::vector<std::string> out;
+  for (const auto& event : window.activities()) {
+    if (event.type == FakeWindow::ActivityEvent::kBegin) {
+      out.push_back(event.kind == ActivityKind::kLogin ? "begin login" : "begin upload");
+    } else if (event.type == FakeWindow::ActivityEvent::kEnd) {
+      out.push_back("end");
+    }
+  }
+  return out;
+}
 
 class LogIn : public testing::ForumFixture {
  protected:
@@ -103,24 +153,113 @@ TEST_F(LogIn, FailureAfterSuccessKeepsOnlyTheFailedReplysCookies) {
 }
 
 TEST_F(LogIn, UnreachableSiteEmptiesTheJar) {
-  int closed_port = 0;
-  {
-    TestServer gone([](const ReceivedRequest&) { return Reply{}; });
-    closed_port = gone.port();
-  }
+  const std::string port = std::to_string(closed_port());
   cookie_jar.set(Text("old=1"));
-  window_.set_field_text(kSiteBox, Text("http://127.0.0.1:" + std::to_string(closed_port)));
+  window_.set_field_text(kSiteBox, Text("http://127.0.0.1:" + port));
   log_in(window_, settings());
-  EXPECT_EQ(window_.statuses(), TextList{kLoginFailed});
+  EXPECT_EQ(window_.statuses(),
+            TextList{cp936("登陆失败：无法连接到 127.0.0.1:" + port + "（连接被拒绝）")});
   EXPECT_EQ(cookie_jar.get(), Text());
 }
 
 TEST_F(LogIn, NoRequestObjectLeavesTheJarAlone) {
   cookie_jar.set(Text("old=1"));
   log_in({window_, [] { return std::shared_ptr<RequestObject>(); }}, settings());
-  EXPECT_EQ(window_.statuses(), TextList{kLoginFailed});
+  EXPECT_EQ(window_.statuses(), TextList{cp936("登陆失败：无法创建网络请求对象")});
   EXPECT_EQ(cookie_jar.get(), Text("old=1"));
   EXPECT_TRUE(forum_.requests().empty());
+}
+
+// The pane says "登陆中…" while the request is on the wire, and the final
+// text is set while the run still shows, so the pane never falls back to an
+// older text in between.
+TEST_F(LogIn, PaneShowsTheRunWhileTheRequestGoesOn) {
+  StatusRunsWindow window;
+  std::mutex seen_mutex;
+  std::vector<Text> panes_seen;
+  TestServer site([&](const ReceivedRequest&) {
+    {
+      std::lock_guard lock(seen_mutex);
+      panes_seen.push_back(window.pane());
+    }
+    Reply reply;
+    reply.body = "Logged in successfully";
+    return reply;
+  });
+  window.set_status_text(Text("before"));
+  window.set_field_text(kSiteBox, Text(site.base_url()));
+  log_in(window, settings());
+
+  {
+    std::lock_guard lock(seen_mutex);
+    EXPECT_EQ(panes_seen, std::vector<Text>{cp936("登陆中…")});
+  }
+  EXPECT_EQ(window.statuses(), (TextList{Text("before"), kLoginSucceeded}));
+  EXPECT_EQ(window.runs_at_statuses(), (std::vector<int>{0, 1}));
+  EXPECT_EQ(runs_of(window), (std::vector<std::string>{"begin login", "end"}));
+  EXPECT_EQ(window.pane(), kLoginSucceeded);
+}
+
+// Each way the exchange can end without a reply, produced on the loopback
+// interface, reaches the status bar as "登陆失败：" and its reason, set while
+// the run shows. The time limits are held at one second so that the silent
+// server ends the exchange soon.
+TEST_F(LogIn, ExchangeWithoutAReplySaysWhy) {
+  TestServer silent([](const ReceivedRequest&) {
+    Reply reply;
+    reply.stall = true;
+    return reply;
+  });
+  // A plain server answers the TLS greeting as the bad request it is.
+  testing::ScriptedServer plain([](testing::ScriptedConnection& c) {
+    c.write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  });
+  TestServer oversized([](const ReceivedRequest&) {
+    Reply reply;
+    reply.headers = {{"Content-Length", std::to_string(kMaxReplyBody + 1)}};
+    return reply;
+  });
+  TestServer closing([](const ReceivedRequest&) {
+    // Announces more than it sends, then closes.
+    Reply reply;
+    reply.headers = {{"Content-Length", "100"}, {"Connection", "close"}};
+    reply.body = "short";
+    return reply;
+  });
+  const std::string refused = std::to_string(closed_port());
+  const auto port_of = [](int port) { return std::to_string(port); };
+  const struct {
+    const char* name;
+    std::string site;
+    std::string status;  // UTF-8
+  } cases[] = {
+      {"refused", "http://127.0.0.1:" + refused,
+       "登陆失败：无法连接到 127.0.0.1:" + refused + "（连接被拒绝）"},
+      {"unresolvable name", "http://no-such-forum.invalid",
+       "登陆失败：无法连接到 no-such-forum.invalid:80（无法解析主机名）"},
+      {"silent server", silent.base_url(),
+       "登陆失败：等待 127.0.0.1:" + port_of(silent.port()) + " 的应答超时"},
+      {"TLS to a plain port", "https://127.0.0.1:" + port_of(plain.port()),
+       "登陆失败：与 127.0.0.1:" + port_of(plain.port()) + " 的安全连接（TLS 握手）失败"},
+      {"reply over the ceiling", oversized.base_url(),
+       "登陆失败：127.0.0.1:" + port_of(oversized.port()) + " 的应答太大"},
+      {"closed mid-reply", closing.base_url(),
+       "登陆失败：127.0.0.1:" + port_of(closing.port()) + " 在应答完成前关闭了连接"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatusRunsWindow window;
+    window.set_field_text(kSiteBox, Text(c.site));
+    cookie_jar.set(Text("old=1"));
+    log_in({window, testing::CappedTimeouts::factory(1000)}, settings());
+    EXPECT_EQ(window.statuses(), TextList{cp936(c.status)});
+    EXPECT_EQ(window.runs_at_statuses(), std::vector<int>{1});
+    EXPECT_EQ(runs_of(window), (std::vector<std::string>{"begin login", "end"}));
+    EXPECT_EQ(window.pane(), cp936(c.status));
+    // The exchange ran, so the jar holds its (empty) cookies.
+    EXPECT_EQ(cookie_jar.get(), Text());
+  }
+  EXPECT_FALSE(is_existing_file(settings()));
 }
 
 // Replies from a site other than the forum: the marker must match in case,
