@@ -25,10 +25,14 @@ const Text image_host_base{QUILLON_IMAGE_HOST_BASE};
 
 namespace {
 
-// The clipboard is emptied before the notice is shown: the notice may stay
-// open while a later upload puts a good address there, which its closing must
-// not wipe. The notice shows a bounded excerpt, cut here on the worker.
-void report_failure(WindowServices& window, const Text& detail) {
+// Every failed upload ends here: the run leaves the message pane (which shows
+// again what it showed before the upload, as a failure sets no status text),
+// the clipboard is emptied, then the notice "上传失败，" + detail is shown.
+// The clipboard is emptied before the notice: the notice may stay open while
+// a later upload puts a good address there, which its closing must not wipe.
+// The notice shows a bounded excerpt, cut here on the worker.
+void report_failure(StatusActivity& activity, WindowServices& window, const Text& detail) {
+  activity.end();
   window.set_clipboard_text(Text());
   window.show_notice(notice_excerpt(text_concat(kUploadFailed, detail)));
 }
@@ -68,6 +72,8 @@ Text reply_for_notice(std::string_view reply) {
 
 void upload_image(const WorkerContext& context) {
   WindowServices& window = context.window;
+  // The pane shows the upload from here to its end, with the POST's progress.
+  StatusActivity activity(window, ActivityKind::kUpload);
   const Text path = window.field_text(kFileBox);
   const Text file_name = file_name_of_path(path);
   // The file is opened under the field's native path, so a name with
@@ -76,7 +82,7 @@ void upload_image(const WorkerContext& context) {
   // stops the upload before anything goes on the wire.
   const ImageFile image = ImageFile::open(window.field_native_path(kFileBox));
   if (image.failure() != ImageFailure::kNone) {
-    return report_failure(window, image_failure_reason(image.failure(), path));
+    return report_failure(activity, window, image_failure_reason(image.failure(), path));
   }
 
   const Text profile_url =
@@ -90,35 +96,29 @@ void upload_image(const WorkerContext& context) {
   if (text_equal(extension, Text("jpg"))) extension = Text("jpeg");
   const Text encoded_name = url_encode(file_name);
 
-  UploadBody built =
-      build_upload_body(fill_upload_template(encoded_name, upload_ticket, extension), image);
-  // A body that cannot be made is refused here: the upload is not sent.
-  switch (built.failure) {
-    case BodyFailure::kNone:
-      break;
-    case BodyFailure::kTooLarge:
-      return report_failure(window, kFileTooLargeReason);
-    case BodyFailure::kOutOfMemory:
-      return report_failure(window, kOutOfMemoryReason);
-    case BodyFailure::kFileChanged:
-      return report_failure(window, image_failure_reason(ImageFailure::kChanged, path));
-    case BodyFailure::kFileUnreadable:
-      return report_failure(window, image_failure_reason(ImageFailure::kUnreadable, path));
-  }
+  // The body is read from the file while it is sent; one that would be too
+  // large is refused here, before the upload's request.
+  UploadBody body(fill_upload_template(encoded_name, upload_ticket, extension), image);
+  if (body.too_large()) return report_failure(activity, window, kFileTooLargeReason);
 
   const Text upload_url = text_concat(window.field_text(kSiteBox), Text("/upload"));
-  // The body moves into the request without a copy and is freed with it.
-  WebReply reply = exchange_merging_jar({.url = upload_url,
-                                         .method = 1,
-                                         .extra_headers = upload_header_block,
-                                         .no_redirect = true,
-                                         .post_bytes = std::move(built.body),
-                                         .create_object = context.make_request_object});
+  WebReply reply = exchange_merging_jar(
+      {.url = upload_url,
+       .method = 1,
+       .extra_headers = upload_header_block,
+       .no_redirect = true,
+       .create_object = context.make_request_object,
+       .post_source = &body,
+       .on_progress = [&activity](std::int64_t sent, std::int64_t total) { activity.progress(sent, total); }});
+  // A file that changed or could not be read while it was sent.
+  if (body.failure() != ImageFailure::kNone) {
+    return report_failure(activity, window, image_failure_reason(body.failure(), path));
+  }
   // The raw reply goes once it is decoded.
   const Bytes decoded = decode_gzip_body(std::exchange(reply.body, Bytes()));
   const std::string_view reply_text = decoded.view().substr(0, decoded.view().find('\0'));
   const Text stored_name = stored_name_of(reply_text);
-  if (stored_name.empty()) return report_failure(window, reply_for_notice(reply_text));
+  if (stored_name.empty()) return report_failure(activity, window, reply_for_notice(reply_text));
 
   window.set_status_text(kUploadSucceeded);
   window.set_clipboard_text(text_concat(image_host_base, uploads_dir, Text("/"), stored_name));

@@ -1,15 +1,8 @@
 #include "uploader/upload_body.h"
 
-#include <sys/mman.h>
-
-#include <cstdint>
+#include <algorithm>
 #include <cstring>
-#include <new>
-#include <stdexcept>
-#include <string>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <utility>
 
 #include "text/primitives.h"
 #include "uploader/upload_form.h"
@@ -22,47 +15,7 @@ const Text kTicketPlaceholder{"\xC3\xD8\xD4\xBF"};  // 秘钥
 const Text kTypePlaceholder{"png"};
 constexpr char kImageFirst = '\xCD';  // 图 is CD BC
 constexpr char kImageSecond = '\xBC';
-constexpr std::int64_t kPlaceholderSize = 2;
-
-// Offsets of the image placeholders, left to right, never overlapping.
-std::vector<std::size_t> image_places(std::string_view data) {
-  std::vector<std::size_t> places;
-  for (std::size_t i = 0; i + 1 < data.size();) {
-    if (data[i] == kImageFirst && data[i + 1] == kImageSecond) {
-      places.push_back(i);
-      i += kPlaceholderSize;
-    } else {
-      ++i;
-    }
-  }
-  return places;
-}
-
-// Faults in the fresh pages of a large body's storage from two threads at once
-// before the body is first written: the kernel zeroes every new page, which for
-// hundreds of MiB is most of the cost of building the body, and a second core
-// halves it. Only a speed-up; where MADV_POPULATE_WRITE is unknown (kernels
-// before 5.14) the pages fault in as they are written.
-void prefault_pages(char* data, std::size_t size) {
-  constexpr std::size_t kThreshold = 32u << 20;
-  constexpr std::uintptr_t kPage = 4096;
-#ifndef MADV_POPULATE_WRITE
-  constexpr int MADV_POPULATE_WRITE = 23;
-#endif
-  if (size < kThreshold || std::thread::hardware_concurrency() < 2) return;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kPage - 1);
-  const std::uintptr_t middle = begin + ((end - begin) / 2 & ~(kPage - 1));
-  try {
-    std::thread helper([begin, middle] {
-      ::madvise(reinterpret_cast<void*>(begin), middle - begin, MADV_POPULATE_WRITE);
-    });
-    ::madvise(reinterpret_cast<void*>(middle), end - middle, MADV_POPULATE_WRITE);
-    helper.join();
-  } catch (const std::system_error&) {
-    // No thread to be had: the pages fault in as the body is written.
-  }
-}
+constexpr std::size_t kPlaceholderSize = 2;
 
 }  // namespace
 
@@ -73,53 +26,89 @@ Bytes fill_upload_template(const Text& encoded_name, const Text& ticket, const T
   return text_to_bytes(filled);
 }
 
-UploadBody build_upload_body(const Bytes& filled, const ImageFile& image) {
-  const std::string_view form = filled.view();
-  const std::vector<std::size_t> places = image_places(form);
-  if (places.empty()) return {filled, BodyFailure::kNone};
-
-  // The exact size, in 64 bits so that no product or sum can wrap.
-  const std::int64_t count = static_cast<std::int64_t>(places.size());
-  const std::int64_t fixed = static_cast<std::int64_t>(form.size()) - count * kPlaceholderSize;
-  const std::int64_t image_size = image.size();
-  if (image_size > (kMaxValueSize - fixed) / count) return {{}, BodyFailure::kTooLarge};
-  const std::int64_t total = fixed + count * image_size;
-
-  std::string body;
-  try {
-    body.reserve(static_cast<std::size_t>(total));
-    prefault_pages(body.data(), static_cast<std::size_t>(total));
-    body.resize(static_cast<std::size_t>(total));
-  } catch (const std::bad_alloc&) {
-    return {{}, BodyFailure::kOutOfMemory};
-  } catch (const std::length_error&) {
-    return {{}, BodyFailure::kOutOfMemory};
-  }
-
-  // Lay the pieces out in order: the file goes straight into the first place,
-  // every further place is a copy of what arrived there.
-  char* out = body.data();
+std::vector<BodyPiece> upload_body_pieces(const Bytes& filled) {
+  const std::string_view data = filled.view();
+  std::vector<BodyPiece> pieces;
   std::size_t from = 0;
-  const char* first_image = nullptr;
-  for (const std::size_t place : places) {
-    std::memcpy(out, form.data() + from, place - from);
-    out += place - from;
-    if (first_image == nullptr) {
-      const ImageFailure read = read_image_range(image, 0, out, image_size);
-      if (read == ImageFailure::kChanged) return {{}, BodyFailure::kFileChanged};
-      if (read != ImageFailure::kNone) return {{}, BodyFailure::kFileUnreadable};
-      first_image = out;
+  const auto add_text = [&](std::size_t end) {
+    if (end > from) pieces.push_back({.image = false, .offset = from, .length = end - from});
+  };
+  for (std::size_t i = 0; i + 1 < data.size();) {
+    if (data[i] == kImageFirst && data[i + 1] == kImageSecond) {
+      add_text(i);
+      pieces.push_back({.image = true});
+      i += kPlaceholderSize;
+      from = i;
     } else {
-      std::memcpy(out, first_image, static_cast<std::size_t>(image_size));
+      ++i;
     }
-    out += image_size;
-    from = place + kPlaceholderSize;
   }
-  std::memcpy(out, form.data() + from, form.size() - from);
-  // A file that grew, shrank or was rewritten while it was read would be sent
-  // torn.
-  if (image_size > 0 && !image.unchanged()) return {{}, BodyFailure::kFileChanged};
-  return {Bytes(std::move(body)), BodyFailure::kNone};
+  add_text(data.size());
+  return pieces;
+}
+
+UploadBody::UploadBody(Bytes filled, const ImageFile& image)
+    : filled_(std::move(filled)), image_(image), pieces_(upload_body_pieces(filled_)) {
+  // The exact size in 64 bits: the template is below 2 GiB and so is the
+  // number of places, so no sum or product of them can wrap.
+  std::int64_t images = 0;
+  std::int64_t text = 0;
+  for (const BodyPiece& piece : pieces_) {
+    if (piece.image) {
+      ++images;
+    } else {
+      text += static_cast<std::int64_t>(piece.length);
+    }
+  }
+  size_ = text + images * image_.size();
+  too_large_ = size_ > kMaxValueSize;
+}
+
+std::int64_t UploadBody::fail(ImageFailure failure) {
+  failure_ = failure;
+  return -1;
+}
+
+std::int64_t UploadBody::read(char* dest, std::size_t n) {
+  if (failure_ != ImageFailure::kNone) return -1;
+  std::size_t given = 0;
+  bool read_image = false;
+  while (given < n && piece_ < pieces_.size()) {
+    const BodyPiece& piece = pieces_[piece_];
+    const std::int64_t length =
+        piece.image ? image_.size() : static_cast<std::int64_t>(piece.length);
+    const std::int64_t want = std::min<std::int64_t>(length - within_, static_cast<std::int64_t>(n - given));
+    if (want > 0 && piece.image) {
+      // One read of the file a round; a partial read is fine, the loop asks
+      // for the rest.
+      const std::int64_t got = image_.read_at(within_, dest + given, want);
+      if (got < 0) return fail(ImageFailure::kUnreadable);
+      if (got == 0) return fail(ImageFailure::kChanged);  // shorter than at opening
+      read_image = true;
+      given += static_cast<std::size_t>(got);
+      within_ += got;
+    } else if (want > 0) {
+      std::memcpy(dest + given, filled_.view().data() + piece.offset + within_,
+                  static_cast<std::size_t>(want));
+      given += static_cast<std::size_t>(want);
+      within_ += want;
+    }
+    if (within_ == length) {
+      ++piece_;
+      within_ = 0;
+    }
+  }
+  // Every piece of the file that went out must be of the file as it was
+  // opened: one that grew, shrank or was rewritten since would be sent torn.
+  if (read_image && !image_.unchanged()) return fail(ImageFailure::kChanged);
+  return static_cast<std::int64_t>(given);
+}
+
+bool UploadBody::rewind() {
+  piece_ = 0;
+  within_ = 0;
+  failure_ = ImageFailure::kNone;
+  return true;
 }
 
 }  // namespace quillon

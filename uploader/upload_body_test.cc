@@ -1,18 +1,16 @@
 #include "uploader/upload_body.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "text/primitives.h"
-#include "text/unique_fd.h"
 #include "uploader/testing/temp_dir.h"
 #include "uploader/upload_form.h"
 
@@ -55,8 +53,50 @@ TEST(FillUploadTemplate, ReplacesNameThenTicketThenExtension) {
   }
 }
 
-// The one-allocation body must hold exactly the bytes replace_bytes gives.
-TEST(BuildUploadBody, MatchesReplaceBytes) {
+// Everything the source gives, asked for in pieces of n bytes: its bytes, or
+// "failed" when a read gave -1. Bounded by the size it announced.
+std::string read_all(UploadBody& body, std::size_t n) {
+  std::string all;
+  std::string piece(n, '\0');
+  for (std::int64_t rounds = 0; rounds <= body.size() + 1; ++rounds) {
+    const std::int64_t got = body.read(piece.data(), piece.size());
+    if (got < 0) return "failed";
+    if (got == 0) return all;
+    all.append(piece.data(), static_cast<std::size_t>(got));
+  }
+  return "never ended";
+}
+
+TEST(UploadBodyPieces, CutsAtEveryImagePlaceholderLeftToRight) {
+  const BodyPiece kImage{.image = true};
+  const auto text = [](std::size_t offset, std::size_t length) {
+    return BodyPiece{.image = false, .offset = offset, .length = length};
+  };
+  const struct {
+    const char* label;
+    std::string filled;
+    std::vector<BodyPiece> pieces;
+  } cases[] = {
+      {"empty", "", {}},
+      {"no placeholder", "abc", {text(0, 3)}},
+      {"placeholder alone", "\xCD\xBC", {kImage}},
+      {"in the middle", "ab\xCD\xBC" "c", {text(0, 2), kImage, text(4, 1)}},
+      {"side by side", "\xCD\xBC\xCD\xBC", {kImage, kImage}},
+      // CD CD BC: the match starts at the second CD.
+      {"lead byte before", "\xCD\xCD\xBC", {text(0, 1), kImage}},
+      // CD BC BC: the trail byte after a match is text.
+      {"trail byte after", "\xCD\xBC\xBC", {kImage, text(2, 1)}},
+      {"lone lead byte at the end", "a\xCD", {text(0, 2)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(upload_body_pieces(Bytes(c.filled)), c.pieces);
+  }
+}
+
+// The streamed body must hold exactly the bytes replace_bytes gives, whatever
+// the size of the pieces the send asks for.
+TEST(UploadBody, StreamsTheBytesOfReplaceBytes) {
   const std::string with_placeholder = std::string("ab\xCD\xBC" "cd\xCD", 7);
   const struct {
     const char* label;
@@ -78,18 +118,25 @@ TEST(BuildUploadBody, MatchesReplaceBytes) {
     const ImageFile image = ImageFile::open(dir.file("image"));
     EXPECT_EQ(image.size(), static_cast<std::int64_t>(c.image.size()));
     const Bytes filled = fill_upload_template(Text("%61"), c.ticket, c.extension);
-    const UploadBody built = build_upload_body(filled, image);
-    EXPECT_EQ(built.failure, BodyFailure::kNone);
-    EXPECT_EQ(built.body, replace_bytes(filled, kImagePlaceholder, Bytes(c.image)));
-    EXPECT_EQ(built.body.str().substr(0, kDelimiter.size()), kDelimiter);
-    EXPECT_EQ(built.body.str().substr(built.body.str().size() - 4), "F5H4");
+    const std::string expected = replace_bytes(filled, kImagePlaceholder, Bytes(c.image)).str();
+    UploadBody body(filled, image);
+    EXPECT_FALSE(body.too_large());
+    EXPECT_EQ(body.size(), static_cast<std::int64_t>(expected.size()));
+    for (const std::size_t n : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+      SCOPED_TRACE(n);
+      ASSERT_TRUE(body.rewind());
+      EXPECT_EQ(read_all(body, n), expected);
+      EXPECT_EQ(body.failure(), ImageFailure::kNone);
+    }
+    EXPECT_EQ(expected.substr(0, kDelimiter.size()), kDelimiter);
+    EXPECT_EQ(expected.substr(expected.size() - 4), "F5H4");
   }
 }
 
-// Large files are read into storage faulted in ahead;
-// the body must still be byte for byte the plain replacement, every copy of
-// the image included.
-TEST(BuildUploadBody, LargeFileReadInPiecesMatchesReplaceBytes) {
+// A large file is read in many pieces, twice (the ticket holds the
+// placeholder); the body must still be byte for byte the plain replacement,
+// and a rewind in the middle starts it over.
+TEST(UploadBody, LargeFileReadInPiecesMatchesReplaceBytes) {
   std::string image((40 << 20) + 3, '\0');
   std::uint32_t x = 12345;
   for (char& c : image) {
@@ -100,15 +147,19 @@ TEST(BuildUploadBody, LargeFileReadInPiecesMatchesReplaceBytes) {
   write_file_bytes(dir.file("large"), image);
   const ImageFile file = ImageFile::open(dir.file("large"));
   const Bytes filled = fill_upload_template(Text("%61"), Text("\xCD\xBC"), Text("png"));
-  const UploadBody built = build_upload_body(filled, file);
-  ASSERT_EQ(built.failure, BodyFailure::kNone);
-  ASSERT_EQ(built.body.size(), filled.size() - 4 + 2 * static_cast<std::int32_t>(image.size()));
-  EXPECT_TRUE(built.body == replace_bytes(filled, kImagePlaceholder, Bytes(image)));
+  UploadBody body(filled, file);
+  ASSERT_EQ(body.size(), filled.size() - 4 + 2 * static_cast<std::int64_t>(image.size()));
+  std::string start(3 << 20, '\0');
+  ASSERT_EQ(body.read(start.data(), start.size()), static_cast<std::int64_t>(start.size()));
+  ASSERT_TRUE(body.rewind());
+  const std::string all = read_all(body, 512 * 1024);
+  EXPECT_TRUE(all == replace_bytes(filled, kImagePlaceholder, Bytes(image)).str());
+  EXPECT_EQ(all.substr(0, start.size()), start);
 }
 
 // A holder without a file (the upload refuses those before it gets here)
 // makes an empty file part, never a read of something else.
-TEST(BuildUploadBody, ImageWithoutAFileGivesEmptyFilePart) {
+TEST(UploadBody, ImageWithoutAFileGivesEmptyFilePart) {
   TempDir dir;
   const std::filesystem::path paths[] = {{}, dir.file("missing"), dir.path()};
   const Bytes filled = fill_upload_template(Text("%61"), Text("T"), Text("png"));
@@ -116,74 +167,79 @@ TEST(BuildUploadBody, ImageWithoutAFileGivesEmptyFilePart) {
     SCOPED_TRACE(path.string());
     const ImageFile image = ImageFile::open(path);
     EXPECT_NE(image.failure(), ImageFailure::kNone);
-    const UploadBody built = build_upload_body(filled, image);
-    EXPECT_EQ(built.failure, BodyFailure::kNone);
-    EXPECT_EQ(built.body, replace_bytes(filled, kImagePlaceholder, Bytes()));
+    UploadBody body(filled, image);
+    EXPECT_EQ(read_all(body, 100), replace_bytes(filled, kImagePlaceholder, Bytes()).str());
+    EXPECT_EQ(body.failure(), ImageFailure::kNone);
   }
 }
 
-// A sparse file costs no disk; its length alone makes the body too large.
-TEST(BuildUploadBody, FileTooLargeForABodyIsRefused) {
+// A sparse file costs no disk; its length alone makes the body too large,
+// counted for every place the image stands.
+TEST(UploadBody, BodyBeyondTheLargestValueIsTooLarge) {
   TempDir dir;
-  const std::string name = dir.file("huge.png");
-  {
-    UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT, 0644));
-    ASSERT_TRUE(fd.valid());
-    ASSERT_EQ(::ftruncate(fd.get(), 5LL << 29), 0);  // 2.5 GiB
+  const struct {
+    const char* label;
+    std::int64_t file_size;
+    Text ticket;
+    bool too_large;
+  } cases[] = {
+      {"2.5 GiB", 5LL << 29, Text("T"), true},
+      {"1.5 GiB once", 3LL << 29, Text("T"), false},
+      {"1.5 GiB twice", 3LL << 29, Text("\xCD\xBC"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string name = dir.file("huge.png");
+    { std::ofstream create(name, std::ios::binary | std::ios::trunc); }
+    std::filesystem::resize_file(name, static_cast<std::uintmax_t>(c.file_size));
+    const ImageFile image = ImageFile::open(name);
+    ASSERT_EQ(image.size(), c.file_size);
+    const Bytes filled = fill_upload_template(Text("%61"), c.ticket, Text("png"));
+    const UploadBody body(filled, image);
+    EXPECT_EQ(body.too_large(), c.too_large);
+    const std::vector<BodyPiece> pieces = upload_body_pieces(filled);
+    const std::int64_t places = std::count_if(pieces.begin(), pieces.end(),
+                                              [](const BodyPiece& piece) { return piece.image; });
+    EXPECT_EQ(body.size(), filled.size() - 2 * places + places * c.file_size);
   }
-  const ImageFile image = ImageFile::open(name);
-  EXPECT_EQ(image.size(), 5LL << 29);
-  const UploadBody built =
-      build_upload_body(fill_upload_template(Text("%61"), Text("T"), Text("png")), image);
-  EXPECT_EQ(built.failure, BodyFailure::kTooLarge);
-  EXPECT_TRUE(built.body.empty());
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QUILLON_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QUILLON_UNDER_SANITIZER 1
-#endif
-#endif
-
-#ifndef QUILLON_UNDER_SANITIZER
-// The address space of the current process, in bytes (VmSize).
-std::int64_t address_space_in_use() {
-  const std::string status = testing::read_file_bytes("/proc/self/status");
-  const std::size_t at = status.find("VmSize:");
-  return at == std::string::npos ? 0 : std::stoll(status.substr(at + 7)) * 1024;
-}
-#endif
-
-// A body that fits a value but not the memory left is refused, not a crash. The
-// check runs in a child process whose address space is capped just above its
-// current size; sanitizers reserve address space of their own and cannot run
-// under such a cap.
-TEST(BuildUploadBodyDeathTest, BodyThatCannotBeAllocatedIsRefused) {
-#ifdef QUILLON_UNDER_SANITIZER
-  GTEST_SKIP() << "an address space cap breaks the sanitizer's own allocator";
-#else
-  TempDir dir;
-  const std::string name = dir.file("big.png");
-  {
-    UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT, 0644));
-    ASSERT_TRUE(fd.valid());
-    ASSERT_EQ(::ftruncate(fd.get(), 1LL << 30), 0);  // 1 GiB, sparse
+// The file changes between two reads of the send: the source fails (-1) with
+// kChanged, and goes on failing; a rewind starts over but the file stays
+// changed.
+TEST(UploadBody, FileChangedWhileItIsSentFailsTheSource) {
+  using Change = void (*)(const std::string&);
+  const struct {
+    const char* label;
+    Change change;
+  } cases[] = {
+      {"appended to",
+       [](const std::string& name) { std::ofstream(name, std::ios::binary | std::ios::app) << "more"; }},
+      {"cut short", [](const std::string& name) { std::filesystem::resize_file(name, 1000); }},
+      {"rewritten in place",
+       [](const std::string& name) {
+         std::filesystem::last_write_time(
+             name, std::filesystem::last_write_time(name) - std::chrono::hours(1));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const std::string name = dir.file("image.png");
+    write_file_bytes(name, std::string(256 * 1024, 'p'));
+    const ImageFile image = ImageFile::open(name);
+    UploadBody body(fill_upload_template(Text("%61"), Text("T"), Text("png")), image);
+    std::string piece(64 * 1024, '\0');
+    ASSERT_EQ(body.read(piece.data(), piece.size()), static_cast<std::int64_t>(piece.size()));
+    c.change(name);
+    EXPECT_EQ(body.read(piece.data(), piece.size()), -1);
+    EXPECT_EQ(body.failure(), ImageFailure::kChanged);
+    EXPECT_EQ(body.read(piece.data(), piece.size()), -1);
+    ASSERT_TRUE(body.rewind());
+    EXPECT_EQ(body.failure(), ImageFailure::kNone);
+    EXPECT_EQ(read_all(body, piece.size()), "failed");
+    EXPECT_EQ(body.failure(), ImageFailure::kChanged);
   }
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        const ImageFile image = ImageFile::open(name);
-        const Bytes filled = fill_upload_template(Text("%61"), Text("T"), Text("png"));
-        struct rlimit cap {};
-        cap.rlim_cur = cap.rlim_max = static_cast<rlim_t>(address_space_in_use() + (256LL << 20));
-        if (setrlimit(RLIMIT_AS, &cap) != 0) std::_Exit(2);
-        const UploadBody built = build_upload_body(filled, image);
-        std::_Exit(built.failure == BodyFailure::kOutOfMemory && built.body.empty() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-#endif
 }
 
 }  // namespace

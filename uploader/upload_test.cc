@@ -4,12 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "http/testing/fake_request_object.h"
 #include "http/testing/test_server.h"
 #include "text/primitives.h"
 #include "text/unique_fd.h"
@@ -24,6 +30,7 @@
 namespace quillon {
 namespace {
 
+using testing::FakeRequestObject;
 using testing::FakeWindow;
 using testing::ForumUpload;
 using testing::gzip_compress;
@@ -35,6 +42,9 @@ using testing::TestServer;
 using testing::write_file_bytes;
 
 const std::string kDelimiter = "------WebKitFormBoundaryWBNVTBKnAlTkF5H4";
+// 文件在读取时被修改：
+const std::string kChangedWhileRead =
+    "\xCE\xC4\xBC\xFE\xD4\xDA\xB6\xC1\xC8\xA1\xCA\xB1\xB1\xBB\xD0\xDE\xB8\xC4\xA3\xBA";
 const char kProfileTarget[] = "/profile.php?section=uploads&id=2";
 
 // The body as the upload must send it, put together from its lines.
@@ -291,6 +301,84 @@ TEST_F(UploadImage, NoRequestObjectEndsInTheBareFailureNotice) {
   EXPECT_TRUE(forum_.requests().empty());
 }
 
+// The upload runs in the message pane from its start to its end; the POST's
+// progress reaches the pane from the worker, ending with all of the body, and
+// the pane then shows the success text.
+TEST_F(UploadImage, ProgressOfThePostReachesThePane) {
+  log_in_to_forum();
+  choose_file("p.png", Text("p.png"), std::string(3 << 20, 'p'));
+  window_.start_worker([this] { upload_image(window_); });
+  window_.join_workers();
+  ASSERT_EQ(window_.statuses().back(), kUploadSucceeded);
+  const ReceivedRequest* post = find_request(forum_.requests(), "/upload");
+  ASSERT_NE(post, nullptr);
+  const auto total = static_cast<std::int64_t>(post->body.size());
+
+  using Event = FakeWindow::ActivityEvent;
+  std::vector<Event> upload;
+  ActivityId id = 0;
+  for (const Event& event : window_.activities()) {
+    if (event.type == Event::kBegin && event.kind == ActivityKind::kUpload) id = event.id;
+    if (id != 0 && event.id == id) upload.push_back(event);
+  }
+  ASSERT_GE(upload.size(), 3u);
+  EXPECT_EQ(upload.front().type, Event::kBegin);
+  EXPECT_EQ(upload.back().type, Event::kEnd);
+  std::int64_t last_sent = 0;
+  for (std::size_t i = 1; i + 1 < upload.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(upload[i].type, Event::kProgress);
+    EXPECT_EQ(upload[i].total, total);
+    EXPECT_GE(upload[i].sent, last_sent);
+    last_sent = upload[i].sent;
+  }
+  EXPECT_EQ(last_sent, total);
+  EXPECT_EQ(window_.running_activities(), 0);
+  EXPECT_EQ(window_.pane(), kUploadSucceeded);
+}
+
+// A failed upload sets no status text: once its run ends the pane shows what
+// it showed before, and the run has ended before the notice opens.
+TEST_F(UploadImage, FailedUploadLeavesThePaneAsItWas) {
+  log_in_to_forum();
+  write_file_bytes(dir_.file("ok.png"), "img");
+  const std::string huge = dir_.file("huge.png");
+  write_file_bytes(huge, "");
+  std::filesystem::resize_file(huge, 5ULL << 29);  // 2.5 GiB, sparse
+  const struct {
+    const char* label;
+    std::string site_suffix;
+    std::string file;
+  } cases[] = {
+      {"missing file", "", dir_.file("missing.png")},
+      {"file too large", "", huge},
+      {"reply without a stored name", "/", dir_.file("ok.png")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeWindow window;
+    window.set_status_text(kLoginSucceeded);
+    window.set_field_text(kSiteBox, Text(forum_.base_url() + c.site_suffix));
+    window.set_field_text(kFileBox, Text(c.file));
+    upload_image(window);
+    ASSERT_EQ(window.notices().size(), 1u);
+    EXPECT_EQ(window.runs_at_notices(), std::vector<int>{0});
+    EXPECT_EQ(window.statuses(), TextList{kLoginSucceeded});
+    EXPECT_EQ(window.pane(), kLoginSucceeded);
+    const auto events = window.activities();
+    // Only a body that was sent reports progress.
+    const bool sent = !c.site_suffix.empty();
+    if (sent) {
+      ASSERT_GE(events.size(), 3u);
+    } else {
+      ASSERT_EQ(events.size(), 2u);
+    }
+    EXPECT_EQ(events.front().type, FakeWindow::ActivityEvent::kBegin);
+    EXPECT_EQ(events.front().kind, ActivityKind::kUpload);
+    EXPECT_EQ(events.back().type, FakeWindow::ActivityEvent::kEnd);
+  }
+}
+
 // Replies of a site other than the forum, each decoded and judged as received.
 TEST(UploadReply, EachReplyTakesItsPath) {
   const std::string page =
@@ -364,9 +452,9 @@ TEST(UploadReply, EachReplyTakesItsPath) {
   }
 }
 
-// The file is cut short after it was opened and before it is read (while the
-// profile page is fetched): the upload stops before its request.
-TEST(UploadChangingFile, FileCutShortBeforeItIsReadStopsTheUpload) {
+// The file is cut short after it was opened and before it is sent (while the
+// profile page is fetched): the upload's request ends unsent.
+TEST(UploadChangingFile, FileCutShortBeforeItIsSentFailsTheUpload) {
   TempDir dir;
   const std::string name = dir.file("growing.png");
   write_file_bytes(name, std::string(64 * 1024, 'p'));
@@ -387,12 +475,77 @@ TEST(UploadChangingFile, FileCutShortBeforeItIsReadStopsTheUpload) {
   window.set_field_text(kFileBox, Text(name));
   upload_image(window);
   EXPECT_FALSE(upload_seen);
-  // 文件在读取时被修改：
-  EXPECT_EQ(window.notices(),
-            TextList{text_concat(kUploadFailed,
-                                 Text("\xCE\xC4\xBC\xFE\xD4\xDA\xB6\xC1\xC8\xA1\xCA\xB1\xB1\xBB\xD0\xDE\xB8\xC4\xA3\xBA" + name))});
+  EXPECT_EQ(window.notices(), TextList{text_concat(kUploadFailed, Text(kChangedWhileRead + name))});
   EXPECT_EQ(window.clipboard_writes(), TextList{Text()});
   EXPECT_TRUE(window.statuses().empty());
+}
+
+// A request object that reads the first piece of the body, lets the test
+// change the file, then reads on as the fake does.
+class ChangeWhileSending : public FakeRequestObject {
+ public:
+  ChangeWhileSending(Reply reply, std::function<void()> change)
+      : FakeRequestObject(std::move(reply)), change_(std::move(change)) {
+    source_piece = 64 * 1024;
+  }
+  void Send(BodySource& source) override {
+    std::string first(source_piece, '\0');
+    first_read = source.read(first.data(), first.size());
+    change_();
+    FakeRequestObject::Send(source);
+  }
+  std::int64_t first_read = 0;
+
+ private:
+  std::function<void()> change_;
+};
+
+// The file changes while the body goes out: the upload fails with the
+// changed-file notice, the clipboard emptied and the pane as it was.
+TEST(UploadChangingFile, FileChangedWhileItIsSentFailsTheUpload) {
+  TempDir dir;
+  const std::string name = dir.file("image.png");
+  const struct {
+    const char* label;
+    std::function<void()> change;
+  } cases[] = {
+      {"appended to", [&] { std::ofstream(name, std::ios::binary | std::ios::app) << "more"; }},
+      {"cut short", [&] { std::filesystem::resize_file(name, 1000); }},
+      {"rewritten in place",
+       [&] {
+         std::filesystem::last_write_time(
+             name, std::filesystem::last_write_time(name) - std::chrono::hours(1));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    write_file_bytes(name, std::string(256 * 1024, 'p'));
+    FakeRequestObject::Reply profile;
+    profile.status = 200;
+    profile.body = "var UserUploadsDir = '/u/ab'; var Ticket = 'tk';";
+    FakeRequestObject::Reply stored;
+    stored.status = 200;
+    stored.body = "{\"filename\":\"x.png\"}";
+    auto profile_object = std::make_shared<FakeRequestObject>(profile);
+    auto upload_object = std::make_shared<ChangeWhileSending>(stored, c.change);
+    std::vector<std::shared_ptr<RequestObject>> objects = {profile_object, upload_object};
+    std::size_t made = 0;
+    FakeWindow window;
+    window.set_status_text(Text("before"));
+    window.set_field_text(kSiteBox, Text("http://127.0.0.1:9"));
+    window.set_field_text(kFileBox, Text(name));
+    upload_image({window, [&]() -> std::shared_ptr<RequestObject> {
+                    return made < objects.size() ? objects[made++] : nullptr;
+                  }});
+    ASSERT_EQ(made, 2u);
+    EXPECT_EQ(upload_object->first_read, 64 * 1024);
+    EXPECT_TRUE(upload_object->source_failed);
+    EXPECT_EQ(window.notices(), TextList{text_concat(kUploadFailed, Text(kChangedWhileRead + name))});
+    EXPECT_EQ(window.calls(),
+              (std::vector<std::string>{"set_status_text", "set_clipboard_text", "show_notice"}));
+    EXPECT_EQ(window.runs_at_notices(), std::vector<int>{0});
+    EXPECT_EQ(window.pane(), Text("before"));
+  }
 }
 
 }  // namespace
