@@ -87,8 +87,14 @@ void upload_image(const WorkerContext& context) {
 
   const Text profile_url =
       text_concat(window.field_text(kSiteBox), Text("/profile.php?section=uploads&id=2"));
-  const Text page =
-      bytes_to_text(exchange_merging_jar({.url = profile_url, .create_object = context.make_request_object}).body);
+  const WebReply profile =
+      exchange_merging_jar({.url = profile_url, .create_object = context.make_request_object});
+  // Without the profile page there is no ticket to send: stop and say why.
+  if (profile.failure != ExchangeFailure::kNone) {
+    return report_failure(activity, window,
+                          profile_request_failure_reason(profile.failure, profile_url));
+  }
+  const Text page = bytes_to_text(profile.body);
   const Text uploads_dir = text_between(page, Text("UserUploadsDir = '"), Text("'"));
   const Text upload_ticket = text_between(page, Text("Ticket = '"), Text("'"));
 
@@ -113,6 +119,10 @@ void upload_image(const WorkerContext& context) {
   // A file that changed or could not be read while it was sent.
   if (body.failure() != ImageFailure::kNone) {
     return report_failure(activity, window, image_failure_reason(body.failure(), path));
+  }
+  // No reply to the POST: say which request failed and why.
+  if (reply.failure != ExchangeFailure::kNone) {
+    return report_failure(activity, window, upload_request_failure_reason(reply.failure, upload_url));
   }
   // The raw reply goes once it is decoded.
   const Bytes decoded = decode_gzip_body(std::exchange(reply.body, Bytes()));

@@ -15,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include "http/request_object.h"
+#include "http/testing/capped_timeouts.h"
 #include "http/testing/fake_request_object.h"
 #include "http/testing/test_server.h"
+#include "text/encoders.h"
 #include "text/primitives.h"
 #include "text/unique_fd.h"
 #include "uploader/controls.h"
@@ -40,6 +43,10 @@ using testing::TempDir;
 using testing::TestForum;
 using testing::TestServer;
 using testing::write_file_bytes;
+
+// The code page 936 form of a UTF-8 literal, so that expected texts read as
+// the user sees them.
+Text cp936(const std::string& utf8) { return utf8_to_ansi(Text(utf8)); }
 
 const std::string kDelimiter = "------WebKitFormBoundaryWBNVTBKnAlTkF5H4";
 // 文件在读取时被修改：
@@ -291,11 +298,11 @@ TEST_F(UploadImage, FileTooLargeIsRefusedBeforeTheUpload) {
   EXPECT_NE(find_request(forum_.requests(), kProfileTarget), nullptr);
 }
 
-TEST_F(UploadImage, NoRequestObjectEndsInTheBareFailureNotice) {
+TEST_F(UploadImage, NoRequestObjectStopsAtTheProfilePage) {
   cookie_jar.set(Text("kept=1"));
   choose_file("n.png", Text("n.png"), "img");
   upload_image({window_, [] { return std::shared_ptr<RequestObject>(); }});
-  EXPECT_EQ(window_.notices(), TextList{kUploadFailed});
+  EXPECT_EQ(window_.notices(), TextList{cp936("上传失败，获取个人资料页失败：无法创建网络请求对象")});
   EXPECT_EQ(window_.clipboard_writes(), TextList{Text()});
   EXPECT_EQ(cookie_jar.get(), Text("kept=1"));
   EXPECT_TRUE(forum_.requests().empty());
@@ -545,6 +552,85 @@ TEST(UploadChangingFile, FileChangedWhileItIsSentFailsTheUpload) {
               (std::vector<std::string>{"set_status_text", "set_clipboard_text", "show_notice"}));
     EXPECT_EQ(window.runs_at_notices(), std::vector<int>{0});
     EXPECT_EQ(window.pane(), Text("before"));
+  }
+}
+
+// A request that ends without a reply stops the upload with a notice naming
+// that request and the reason; after a failed profile page nothing more is
+// sent. Time limits are held at one second so that silence ends soon.
+TEST(UploadWithoutAReply, NoticeNamesTheRequestAndTheReason) {
+  const std::string page = "var UserUploadsDir = '/u/ab'; var Ticket = 'tk';";
+  enum class Fault { kNone, kStall, kClose, kOversize };
+  const auto answer = [&page](Fault fault) {
+    Reply reply;
+    switch (fault) {
+      case Fault::kNone:
+        reply.body = page;
+        break;
+      case Fault::kStall:
+        reply.stall = true;
+        break;
+      case Fault::kClose:  // announces more than it sends, then closes
+        reply.headers = {{"Content-Length", "100"}, {"Connection", "close"}};
+        reply.body = "short";
+        break;
+      case Fault::kOversize:
+        reply.headers = {{"Content-Length", std::to_string(kMaxReplyBody + 1)}};
+        break;
+    }
+    return reply;
+  };
+  int refused_port = 0;
+  {
+    TestServer gone([](const ReceivedRequest&) { return Reply{}; });
+    refused_port = gone.port();
+  }
+  const struct {
+    const char* name;
+    bool refused;  // the site's port has nothing listening
+    Fault profile;
+    Fault upload;
+    const char* notice;  // UTF-8; <host> stands for 127.0.0.1:port
+    std::vector<std::string> targets;  // what reached the site
+  } cases[] = {
+      {"refused", true, Fault::kNone, Fault::kNone,
+       "上传失败，获取个人资料页失败：无法连接到 <host>（连接被拒绝）", {}},
+      {"silent profile page", false, Fault::kStall, Fault::kNone,
+       "上传失败，获取个人资料页失败：等待 <host> 的应答超时", {kProfileTarget}},
+      {"oversized profile page", false, Fault::kOversize, Fault::kNone,
+       "上传失败，获取个人资料页失败：<host> 的应答太大", {kProfileTarget}},
+      {"silent upload", false, Fault::kNone, Fault::kStall,
+       "上传失败，发送图片失败：等待 <host> 的应答超时", {kProfileTarget, "/upload"}},
+      {"upload closed mid-reply", false, Fault::kNone, Fault::kClose,
+       "上传失败，发送图片失败：<host> 在应答完成前关闭了连接", {kProfileTarget, "/upload"}},
+  };
+  TempDir dir;
+  write_file_bytes(dir.file("i.png"), "img");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cookie_jar.clear();
+    TestServer site([&](const ReceivedRequest& request) {
+      return answer(request.target == kProfileTarget ? c.profile : c.upload);
+    });
+    const int port = c.refused ? refused_port : site.port();
+    FakeWindow window;
+    window.set_status_text(kLoginSucceeded);
+    window.set_field_text(kSiteBox, Text("http://127.0.0.1:" + std::to_string(port)));
+    window.set_field_text(kFileBox, dir.text("i.png"));
+    upload_image({window, testing::CappedTimeouts::factory(1000)});
+
+    std::string notice = c.notice;
+    notice.replace(notice.find("<host>"), 6, "127.0.0.1:" + std::to_string(port));
+    EXPECT_EQ(window.notices(), TextList{cp936(notice)});
+    EXPECT_EQ(window.calls(),
+              (std::vector<std::string>{"set_status_text", "set_clipboard_text", "show_notice"}));
+    EXPECT_EQ(window.clipboard_writes(), TextList{Text()});
+    // The run has ended before the notice, and the pane shows what it did before.
+    EXPECT_EQ(window.runs_at_notices(), std::vector<int>{0});
+    EXPECT_EQ(window.pane(), kLoginSucceeded);
+    std::vector<std::string> targets;
+    for (const ReceivedRequest& request : site.requests()) targets.push_back(request.target);
+    EXPECT_EQ(targets, c.targets);
   }
 }
 
