@@ -245,6 +245,8 @@ TEST_F(LogIn, ExchangeWithoutAReplySaysWhy) {
        "登陆失败：127.0.0.1:" + port_of(oversized.port()) + " 的应答太大"},
       {"closed mid-reply", closing.base_url(),
        "登陆失败：127.0.0.1:" + port_of(closing.port()) + " 在应答完成前关闭了连接"},
+      // The address is then "/login.php?action=in", which names no host.
+      {"empty site", "", "登陆失败：与服务器通信失败"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
