@@ -317,7 +317,8 @@ TEST_F(UploadImage, ProgressOfThePostReachesThePane) {
   window_.start_worker([this] { upload_image(window_); });
   window_.join_workers();
   ASSERT_EQ(window_.statuses().back(), kUploadSucceeded);
-  const ReceivedRequest* post = find_request(forum_.requests(), "/upload");
+  const auto requests = forum_.requests();  // find_request points into it
+  const ReceivedRequest* post = find_request(requests, "/upload");
   ASSERT_NE(post, nullptr);
   const auto total = static_cast<std::int64_t>(post->body.size());
 
