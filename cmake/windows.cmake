@@ -1,8 +1,8 @@
 # Settings for the Windows build (mingw-w64, see mingw-w64-x86_64.cmake):
-# no Qt window and no benchmarks yet, GoogleTest built from its sources, and
-# every test program run under Wine in a prefix inside the build tree.
+# the native Win32 window instead of the Qt one, no benchmarks yet,
+# GoogleTest built from its sources, and every test program run under Wine in
+# a prefix inside the build tree.
 
-set(QUILLON_BUILD_SHELL OFF CACHE BOOL "" FORCE)
 set(QUILLON_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 
 # Each build tree has its own Wine prefix, made on the first test run.

@@ -19,4 +19,10 @@ stop_wine() {
 trap stop_wine EXIT
 stop_wine
 rm -rf "$prefix" "$prefix.lock"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+# The window tests need an X server for Wine; without a display, one virtual
+# server serves the whole run.
+run=()
+if [ -z "${DISPLAY:-}" ]; then
+  run=(xvfb-run -a -s "-screen 0 1024x768x24")
+fi
+"${run[@]}" ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300

@@ -11,8 +11,6 @@
 
 #include <string>
 
-#include "uploader/controls.h"
-
 namespace quillon {
 
 // Qt hands drag and drop to the widget under the cursor (or the nearest
@@ -87,10 +85,6 @@ bool FileDropTarget::handle_message(QObject* watched, QEvent* event) {
   }
   drag->acceptProposedAction();
   return true;
-}
-
-void handle_file_dropped(WindowServices& window, const char16_t* path) {
-  if (FieldWindow* box = window.field_window(kFileBox)) box->set_wide_text(path);
 }
 
 }  // namespace quillon

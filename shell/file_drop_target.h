@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "uploader/window_services.h"
+#include "shell/file_dropped.h"
 
 class QEvent;
 class QObject;
@@ -56,10 +56,5 @@ class FileDropTarget {
   // Whether the window accepted drops before attach, restored by detach.
   bool window_accepted_drops_ = false;
 };
-
-// The drop callback the main window gives its drop target: sets 编辑框文件 of
-// window to path (NUL-terminated UTF-16), keeping every character, also those
-// that code page 936 cannot hold. Does nothing when window has no such box.
-void handle_file_dropped(WindowServices& window, const char16_t* path);
 
 }  // namespace quillon
