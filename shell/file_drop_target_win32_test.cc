@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "shell/file_dropped.h"
+#include "shell/testing/edit_box_services_win32.h"
 #include "shell/testing/win32_clipboard_data.h"
-#include "uploader/controls.h"
 
 namespace quillon {
 namespace {
@@ -63,12 +63,6 @@ class SmallWindow {
 
 bool accepts_files(HWND window) {
   return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
-}
-
-std::wstring window_text(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
 }
 
 // Sends a drop of paths to window as the shell does; true when the handler
@@ -135,40 +129,10 @@ TEST(FileDropTargetWin32, ADropOfNoFilesCallsNothingAndIsReleased) {
 }
 
 TEST(FileDropTargetWin32, TheLastFileOfADropFillsTheFileBox) {
-  // The main window's callback over a stand-in for the window services whose
-  // file box is a real edit box.
-  class EditBox : public FieldWindow {
-   public:
-    explicit EditBox(HWND box) : box_(box) {}
-    void set_wide_text(const char16_t* text) override {
-      SendMessageW(box_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-    }
-
-   private:
-    HWND box_;
-  };
-  class Services : public WindowServices {
-   public:
-    explicit Services(HWND box) : box_(box) {}
-    FieldWindow* field_window(const Text& box) override { return box == kFileBox ? &box_ : nullptr; }
-    Text field_text(const Text&) override { return Text(); }
-    std::filesystem::path field_native_path(const Text&) override { return {}; }
-    void set_field_text(const Text&, const Text&) override {}
-    TextList edit_boxes() override { return TextList{kFileBox}; }
-    void set_status_text(const Text&) override {}
-    void show_notice(const Text&) override {}
-    bool set_clipboard_text(const Text&) override { return false; }
-    void start_worker(std::function<void()>) override {}
-    ActivityId begin_activity(ActivityKind) override { return 1; }
-    void activity_progress(ActivityId, std::int64_t, std::int64_t) override {}
-    void end_activity(ActivityId) override {}
-
-   private:
-    EditBox box_;
-  };
-
+  // The main window's callback over window services whose file box is a
+  // real edit box.
   SmallWindow w;
-  Services services(w.edit);
+  testing::EditBoxServices services(w.edit);
   FileDropTarget target;
   target.attach(w.window, [&services](const char16_t* path) { handle_file_dropped(services, path); });
   const std::wstring emoji = L"C:\\\u56FE\U0001F600.png";  // 图😀.png
@@ -186,7 +150,7 @@ TEST(FileDropTargetWin32, TheLastFileOfADropFillsTheFileBox) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     drop_onto(c.where, c.paths);
-    EXPECT_EQ(window_text(w.edit), c.expect);
+    EXPECT_EQ(testing::window_text(w.edit), c.expect);
   }
 }
 
@@ -196,9 +160,9 @@ TEST(FileDropTargetWin32, OtherMessagesReachTheWindowsAsBefore) {
   target.attach(w.window, [](const char16_t*) {});
   EXPECT_EQ(SendMessageW(w.window, kPing, 0, 0), 42);
   SetWindowTextW(w.edit, L"typed text");
-  EXPECT_EQ(window_text(w.edit), L"typed text");
+  EXPECT_EQ(testing::window_text(w.edit), L"typed text");
   SetWindowTextW(w.window, L"title");
-  EXPECT_EQ(window_text(w.window), L"title");
+  EXPECT_EQ(testing::window_text(w.window), L"title");
 }
 
 TEST(FileDropTargetWin32, AttachMakesEveryControlAcceptFilesAndDetachUndoesIt) {

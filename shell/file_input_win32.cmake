@@ -1,0 +1,20 @@
+# Files into the Win32 window's file box (included by shell/CMakeLists.txt on
+# Windows): dropped from the file manager or pasted from the clipboard.
+find_package(ZLIB REQUIRED)
+
+quillon_library(quillon_file_input_win32
+  SOURCES
+    drop_message_filter_win32.cc
+    file_box_paste_win32.cc
+    file_drop_target_win32.cc
+    file_dropped.cc
+  DEPS quillon_pasting quillon_text comctl32 shell32 user32)
+
+# These open windows: they run under Wine with an X server (test-windows.sh
+# starts one when there is no display). The clipboard is one for the whole
+# desktop, so its tests never run at the same time as another clipboard test.
+quillon_test(file_drop_target_win32_test SOURCES file_drop_target_win32_test.cc
+  DEPS quillon_file_input_win32 LABELS window)
+quillon_test(file_box_paste_win32_test SOURCES file_box_paste_win32_test.cc
+  DEPS quillon_file_input_win32 ZLIB::ZLIB LABELS window)
+set_tests_properties(file_box_paste_win32_test PROPERTIES RESOURCE_LOCK clipboard)
