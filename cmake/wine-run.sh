@@ -4,6 +4,12 @@
 # folder). A missing prefix is made first, under a lock, so that programs
 # started in parallel never race to create it; its first start takes about ten
 # seconds and is bounded by QUILLON_WINE_BOOT_TIMEOUT (default 180 s).
+#
+# Programs run as on a Chinese Windows: the locale is zh_CN.UTF-8 (built once
+# beside the prefix with localedef when the system does not have it), so the
+# ANSI code page is 936, and the prefix maps the usual Chinese fonts to
+# WenQuanYi Micro Hei (fonts-wqy-microhei) so that Chinese texts show. Without
+# a display (DISPLAY unset) the program runs on its own Xvfb screen.
 set -euo pipefail
 
 prefix="${WINEPREFIX:-$PWD/wine-prefix}"
@@ -21,8 +27,33 @@ wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
 
 mkdir -p "$(dirname "$prefix")"
+
+locale_dir="$prefix.locale"
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
+unset LANGUAGE
+if locale 2>&1 | grep -q "Cannot set"; then
+  export LOCPATH="$locale_dir"  # the system lacks it: built below
+fi
+
+# Registry entries that map the Chinese fonts Windows programs ask for onto
+# WenQuanYi Micro Hei, as a UTF-16 .reg file.
+font_map() {
+  local font="WenQuanYi Micro Hei" name
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+  printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+  for name in "SimSun" "NSimSun" "SimHei" "Microsoft YaHei" "MS Shell Dlg" "MS Shell Dlg 2" \
+              "Tahoma" "宋体" "新宋体" "黑体" "微软雅黑"; do
+    printf '"%s"="%s"\r\n' "$name" "$font"
+  done
+}
+
 (
   flock -w "${QUILLON_WINE_BOOT_TIMEOUT:-180}" 9 || { echo "wine-run: prefix lock timed out" >&2; exit 1; }
+  if [ -n "${LOCPATH:-}" ] && [ ! -f "$locale_dir/zh_CN.UTF-8/LC_CTYPE" ]; then
+    mkdir -p "$locale_dir"
+    localedef -i zh_CN -f UTF-8 "$locale_dir/zh_CN.UTF-8" >/dev/null 2>&1 ||
+      { echo "wine-run: could not build the zh_CN.UTF-8 locale (package locales)" >&2; exit 1; }
+  fi
   if [ ! -f "$prefix/.quillon-ready" ]; then
     rm -rf "$prefix"
     timeout "${QUILLON_WINE_BOOT_TIMEOUT:-180}" "$wine" wineboot --init >/dev/null 2>&1 || true
@@ -30,8 +61,20 @@ mkdir -p "$(dirname "$prefix")"
     timeout "${QUILLON_WINE_BOOT_TIMEOUT:-180}" "${wine%/*}/wineserver" --wait 2>/dev/null ||
       timeout 30 wineserver --wait 2>/dev/null || true
     [ -f "$prefix/system.reg" ] || { echo "wine-run: could not make the prefix $prefix" >&2; exit 1; }
+    font_map | iconv -f UTF-8 -t UTF-16 >"$prefix/fonts.reg"
+    reg_file="Z:${prefix//\//\\}\\fonts.reg"
+    timeout 60 "$wine" regedit /S "$reg_file" >/dev/null 2>&1 || true
+    timeout 30 "${wine%/*}/wineserver" --wait 2>/dev/null || true
+    fonts="$prefix/drive_c/windows/Fonts"
+    mkdir -p "$fonts"
+    for file in /usr/share/fonts/truetype/wqy/wqy-microhei.ttc; do
+      [ -f "$file" ] && ln -sf "$file" "$fonts/"
+    done
     touch "$prefix/.quillon-ready"
   fi
 ) 9>"$prefix.lock"
 
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$wine" "$@"
+fi
 exec "$wine" "$@"

@@ -18,10 +18,11 @@ packages=(
 if [ "${1:-}" = "--windows" ]; then
   # mingw-w64 with POSIX threads (std::thread), zlib for Windows, GoogleTest's
   # sources (built for Windows), Wine to run the Windows programs, flock and
-  # timeout for the test runner.
+  # timeout for the test runner, the Chinese locale's sources (the tests run
+  # Wine as a Chinese system) and iconv.
   packages+=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev googletest
-    wine wine64 util-linux coreutils
+    wine wine64 util-linux coreutils locales libc-bin
   )
 fi
 

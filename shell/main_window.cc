@@ -18,21 +18,19 @@
 #include "shell/file_drop_target.h"
 #include "shell/qt_text.h"
 #include "uploader/controls.h"
-#include "uploader/login.h"
+#include "shell/control_table.h"
 #include "uploader/native_path.h"
 #include "uploader/pasted_image.h"
-#include "uploader/settings_file.h"
-#include "uploader/upload.h"
 
 namespace quillon {
 namespace {
 
-constexpr int kOuterWidth = 415;
-constexpr int kOuterHeight = 318;
+constexpr int kOuterWidth = kWindowOuterWidth;
+constexpr int kOuterHeight = kWindowOuterHeight;
 // The controls reach x = 400 and y = 258 in client coordinates.
 constexpr int kControlsRight = 400;
 constexpr int kControlsBottom = 258;
-constexpr int kStatePaneWidth = 50;
+constexpr int kStatePaneWidth = kStatePaneRight;
 
 QLineEdit* make_edit_box(QWidget* parent, const Text& name, const QRect& place) {
   auto* edit = new QLineEdit(parent);
@@ -70,17 +68,19 @@ QPushButton* make_button(QWidget* parent, const Text& name, const QString& text,
   return button;
 }
 
-// Names of the transparent labels, which no other part of the program uses.
-const Text kSiteLabel{"\xCD\xB8\xC3\xF7\xB1\xEA\xC7\xA9" "2"};     // 透明标签2
-const Text kAccountLabel{"\xCD\xB8\xC3\xF7\xB1\xEA\xC7\xA9" "3"};  // 透明标签3
-const Text kPasswordLabel{"\xCD\xB8\xC3\xF7\xB1\xEA\xC7\xA9" "4"}; // 透明标签4
-const Text kFileLabel{"\xCD\xB8\xC3\xF7\xB1\xEA\xC7\xA9" "1"};     // 透明标签1
+QRect to_rect(const ControlPlace& place) {
+  return {place.left, place.top, place.width, place.height};
+}
+
+QString to_qstring(std::u16string_view text) {
+  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 }  // namespace
 
 MainWindow::MainWindow(const MainWindowOptions& options, QWidget* parent)
-    : QMainWindow(parent), options_(options) {
-  setWindowTitle(QStringLiteral("Quillon"));
+    : QMainWindow(parent), options_(options), actions_(uploader_actions(options.settings_path)) {
+  setWindowTitle(to_qstring(kWindowTitle));
   setWindowIcon(QIcon(QStringLiteral(":/quillon/icon.png")));
   // Title bar with system menu, minimise and close; no maximise.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -118,25 +118,41 @@ void MainWindow::build_controls() {
   auto* client = new QWidget(this);
   setCentralWidget(client);
 
-  make_label(client, kSiteLabel, QStringLiteral("网址："), {10, 19, 36, 16});
-  site_box_ = make_edit_box(client, kSiteBox, {56, 16, 272, 28});
-  make_label(client, kAccountLabel, QStringLiteral("账号："), {10, 64, 36, 16});
-  account_box_ = make_edit_box(client, kAccountBox, {56, 58, 272, 28});
-  make_label(client, kPasswordLabel, QStringLiteral("密码："), {10, 101, 36, 16});
-  password_box_ = make_edit_box(client, kPasswordBox, {56, 96, 272, 28});
-  password_box_->setEchoMode(QLineEdit::Password);
-  // Qt draws the mask with its style's character; this makes it "*". When an
-  // application style sheet is already in force, the box only takes the new
-  // character from a style change after it has been polished.
-  password_box_->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-  password_box_->ensurePolished();
-  QEvent style_change(QEvent::StyleChange);
-  QCoreApplication::sendEvent(password_box_, &style_change);
-  login_button_ = make_button(client, kLoginButton, QStringLiteral("登陆"), {334, 58, 66, 66});
-  make_label(client, kFileLabel, QStringLiteral("文件："), {10, 157, 36, 16});
-  file_box_ = make_edit_box(client, kFileBox, {56, 152, 272, 28});
-  image_button_ = make_button(client, kImageButton, QStringLiteral("图像"), {334, 149, 66, 32});
-  upload_button_ = make_button(client, kUploadButton, QStringLiteral("上传"), {6, 194, 394, 64});
+  for (const ControlDefinition& control : main_window_controls()) {
+    const QRect place = to_rect(control.place);
+    switch (control.kind) {
+      case ControlKind::kTransparentLabel:
+        make_label(client, control.name, to_qstring(control.start_text), place);
+        break;
+      case ControlKind::kEditBox: {
+        QLineEdit* box = make_edit_box(client, control.name, place);
+        if (control.name == kSiteBox) site_box_ = box;
+        if (control.name == kAccountBox) account_box_ = box;
+        if (control.name == kPasswordBox) password_box_ = box;
+        if (control.name == kFileBox) file_box_ = box;
+        if (control.password) {
+          box->setEchoMode(QLineEdit::Password);
+          // Qt draws the mask with its style's character; this makes it "*".
+          // When an application style sheet is already in force, the box only
+          // takes the new character from a style change after it has been
+          // polished.
+          box->setStyleSheet(QStringLiteral("lineedit-password-character: %1;")
+                                 .arg(static_cast<int>(kPasswordMask)));
+          box->ensurePolished();
+          QEvent style_change(QEvent::StyleChange);
+          QCoreApplication::sendEvent(box, &style_change);
+        }
+        break;
+      }
+      case ControlKind::kPushButton: {
+        QPushButton* button = make_button(client, control.name, to_qstring(control.start_text), place);
+        if (control.click == ClickAction::kLogIn) login_button_ = button;
+        if (control.click == ClickAction::kChooseImage) image_button_ = button;
+        if (control.click == ClickAction::kUpload) upload_button_ = button;
+        break;
+      }
+    }
+  }
 
   setTabOrder(site_box_, account_box_);
   setTabOrder(account_box_, password_box_);
@@ -148,7 +164,7 @@ void MainWindow::build_controls() {
   auto* status = new QStatusBar(this);
   status->setObjectName(to_qstring(kStatusBar));
   status->setSizeGripEnabled(false);
-  state_pane_ = new QLabel(QStringLiteral("状态："), status);
+  state_pane_ = new QLabel(to_qstring(kStatePaneText), status);
   message_pane_ = new QLabel(status);
   state_pane_->setFixedWidth(kStatePaneWidth);
   status->addWidget(state_pane_);
@@ -213,18 +229,15 @@ void MainWindow::handle_created() {
     options_.drop_target->attach(
         this, [services](const char16_t* path) { handle_file_dropped(*services, path); });
   }
-  load_edit_boxes(*services_, options_.settings_path);
+  actions_->created(*services_);
 }
 
 void MainWindow::handle_login_click() {
-  QtWindowServices* services = services_.get();
-  const Text settings_path = options_.settings_path;
-  services->start_worker([services, settings_path] { log_in(*services, settings_path); });
+  actions_->log_in_clicked(*services_);
 }
 
 void MainWindow::handle_upload_click() {
-  QtWindowServices* services = services_.get();
-  services->start_worker([services] { upload_image(*services); });
+  actions_->upload_clicked(*services_);
 }
 
 void MainWindow::handle_image_click() {

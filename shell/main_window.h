@@ -13,6 +13,7 @@
 #include "shell/file_box_paste.h"
 #include "shell/open_dialog.h"
 #include "shell/qt_window_services.h"
+#include "shell/window_actions.h"
 #include "text/values.h"
 
 namespace quillon {
@@ -70,6 +71,7 @@ class MainWindow : public QMainWindow {
   void fit_status_panes();
 
   MainWindowOptions options_;
+  std::unique_ptr<WindowActions> actions_;
   OpenDialogSettings dialog_settings_;
   QLineEdit* site_box_ = nullptr;
   QLineEdit* account_box_ = nullptr;

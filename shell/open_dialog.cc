@@ -7,24 +7,22 @@ namespace quillon {
 OpenDialogSettings settings_after_choice(const OpenDialogSettings& before,
                                          const QString& chosen_path,
                                          const QString& current_directory) {
-  OpenDialogSettings after = before;
-  after.initial_directory = current_directory;
-  after.filter = kImageFilter;
-  after.file_name = chosen_path;
-  return after;
+  const DialogSettings after = quillon::settings_after_choice(
+      DialogSettings{before.filter.toStdU16String(), before.initial_directory.toStdU16String(),
+                     before.file_name.toStdU16String()},
+      chosen_path.toStdU16String(), current_directory.toStdU16String());
+  return {QString::fromStdU16String(after.filter),
+          QString::fromStdU16String(after.initial_directory),
+          QString::fromStdU16String(after.file_name)};
 }
 
 QStringList qt_name_filters(const QString& filter) {
-  const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList filters;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QString& description = parts[i];
-    const QString& patterns = parts[i + 1];
-    // An empty part ends the list, as the "||" that closes a filter text does.
-    if (description.isEmpty() || patterns.isEmpty()) break;
-    QString spaced = patterns;
+  for (const FilterPair& pair : filter_pairs(filter.toStdU16String())) {
+    QString spaced = QString::fromStdU16String(pair.patterns);
     spaced.replace(QLatin1Char(';'), QLatin1Char(' '));
-    filters << description + QStringLiteral(" (") + spaced + QLatin1Char(')');
+    filters << QString::fromStdU16String(pair.description) + QStringLiteral(" (") + spaced +
+                   QLatin1Char(')');
   }
   return filters;
 }

@@ -7,12 +7,14 @@
 
 #include <optional>
 
+#include "shell/open_dialog_state.h"
+
 class QWidget;
 
 namespace quillon {
 
 // Filter of the image types, as description and patterns joined by "|".
-inline const QString kImageFilter = QStringLiteral("图像文件|*.jpg;*.png;*.bmp;*.jpeg;*.gif");
+inline const QString kImageFilter = QString::fromStdU16String(std::u16string(kImageFilterText));
 
 struct OpenDialogSettings {
   // Pairs of description and ";"-separated patterns, every part joined to the
@@ -28,7 +30,8 @@ struct OpenDialogSettings {
 
 // The settings after the user chose chosen_path (a full path) while the
 // process's current directory is current_directory: the next opening lists
-// the image types, starts in current_directory and offers chosen_path.
+// the image types, starts in current_directory (empty when it does not fit the
+// directory buffer, see open_dialog_state.h) and offers chosen_path.
 OpenDialogSettings settings_after_choice(const OpenDialogSettings& before,
                                          const QString& chosen_path,
                                          const QString& current_directory);

@@ -2,10 +2,6 @@
 
 #include <QApplication>
 
-#include <cstdlib>
-#include <mutex>
-#include <vector>
-
 #include "http/request_object.h"
 #include "shell/qt_translations.h"
 #include "uploader/cookie_jar.h"
@@ -15,33 +11,10 @@ namespace quillon {
 
 FileDropTarget* drop_target = nullptr;
 
-namespace {
-
-std::vector<void (*)()>& exit_routines() {
-  static auto* routines = new std::vector<void (*)()>;  // never destroyed
-  return *routines;
-}
-
-void run_exit_routines() {
-  for (void (*routine)() : exit_routines()) routine();
-}
-
-}  // namespace
-
 void release_at_exit() {
   cookie_jar.clear();
   delete drop_target;
   drop_target = nullptr;
-}
-
-void register_exit_routine(void (*routine)()) {
-  static std::once_flag hooked;
-  std::call_once(hooked, [] { std::at_quick_exit(run_exit_routines); });
-  auto& routines = exit_routines();
-  for (void (*known)() : routines) {
-    if (known == routine) return;
-  }
-  routines.push_back(routine);
 }
 
 MainWindow* start_up(FileChooser& file_chooser, const Text& settings_path) {
@@ -57,8 +30,6 @@ MainWindow* start_up(FileChooser& file_chooser, const Text& settings_path) {
   window->show();
   return window;
 }
-
-void end_program(int code) { std::quick_exit(code); }
 
 void run_program() {
   // The program takes no arguments; Qt gets only the program's name.

@@ -102,8 +102,16 @@ Text StatusBoard::pane_text() const {
     if (!out.empty()) out += kSeparator;
     out += runs_of(kUploading, uploads);
     if (total > 0) {
-      out += " " + std::to_string(sent * 100 / total) + "%" + kOpen + size_text(sent, total).str() +
-             " / " + size_text(total, total).str() + kClose;
+      // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about
+      // the temporaries of one long sum when optimising for Windows.
+      out += ' ';
+      out += std::to_string(sent * 100 / total);
+      out += '%';
+      out += kOpen;
+      out += size_text(sent, total).str();
+      out += " / ";
+      out += size_text(total, total).str();
+      out += kClose;
     }
   }
   return Text(out);
