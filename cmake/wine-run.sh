@@ -36,8 +36,9 @@ if locale 2>&1 | grep -q "Cannot set"; then
 fi
 
 # Registry entries that map the Chinese fonts Windows programs ask for onto
-# WenQuanYi Micro Hei, as a UTF-16 .reg file.
-font_map() {
+# WenQuanYi Micro Hei, and let Wine draw the windows' frames itself (a virtual
+# display has no window manager), as a UTF-16 .reg file.
+prefix_settings() {
   local font="WenQuanYi Micro Hei" name
   printf 'Windows Registry Editor Version 5.00\r\n\r\n'
   printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
@@ -45,6 +46,7 @@ font_map() {
               "Tahoma" "宋体" "新宋体" "黑体" "微软雅黑"; do
     printf '"%s"="%s"\r\n' "$name" "$font"
   done
+  printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Decorated"="N"\r\n'
 }
 
 (
@@ -61,7 +63,7 @@ font_map() {
     timeout "${QUILLON_WINE_BOOT_TIMEOUT:-180}" "${wine%/*}/wineserver" --wait 2>/dev/null ||
       timeout 30 wineserver --wait 2>/dev/null || true
     [ -f "$prefix/system.reg" ] || { echo "wine-run: could not make the prefix $prefix" >&2; exit 1; }
-    font_map | iconv -f UTF-8 -t UTF-16 >"$prefix/fonts.reg"
+    prefix_settings | iconv -f UTF-8 -t UTF-16 >"$prefix/fonts.reg"
     reg_file="Z:${prefix//\//\\}\\fonts.reg"
     timeout 60 "$wine" regedit /S "$reg_file" >/dev/null 2>&1 || true
     timeout 30 "${wine%/*}/wineserver" --wait 2>/dev/null || true

@@ -19,10 +19,10 @@ if [ "${1:-}" = "--windows" ]; then
   # mingw-w64 with POSIX threads (std::thread), zlib for Windows, GoogleTest's
   # sources (built for Windows), Wine to run the Windows programs, flock and
   # timeout for the test runner, the Chinese locale's sources (the tests run
-  # Wine as a Chinese system) and iconv.
+  # Wine as a Chinese system), iconv, and Wine's own fonts (its frames' buttons).
   packages+=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev googletest
-    wine wine64 util-linux coreutils locales libc-bin
+    wine wine64 fonts-wine util-linux coreutils locales libc-bin
   )
 fi
 

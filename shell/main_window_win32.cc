@@ -69,8 +69,10 @@ std::unique_ptr<MainWindow> MainWindow::create(const MainWindowOptions& options)
   const WindowOrigin origin =
       centred_origin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   // A fixed frame: a title bar with the system menu and the minimise button,
-  // no sizing border and no maximise button.
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+  // no sizing border and no maximise button. Children are not clipped out of
+  // the window's painting, so its background lies under the transparent
+  // labels' letters.
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
   HWND window = CreateWindowExW(0, kWindowClass, wide(kWindowTitle), style, origin.left,
                                 origin.top, kWindowOuterWidth, kWindowOuterHeight, nullptr,
                                 nullptr, GetModuleHandleW(nullptr), main.get());

@@ -31,3 +31,14 @@ if(TARGET quillon_shell_actions)
   target_link_libraries(quillon PRIVATE quillon_shell_win32 quillon_shell_actions)
   quillon_warnings(quillon)
 endif()
+
+# A plain program: it ends the process itself, as the real program does.
+quillon_test(shutdown_win32_test PLAIN SOURCES shutdown_win32_test.cc
+  DEPS quillon_shell_win32 LABELS threaded window TIMEOUT 90)
+
+# Shows the window and saves a picture of it (see tools/show_window_win32.cc).
+add_executable(quillon_show_window EXCLUDE_FROM_ALL tools/show_window_win32.cc
+  ${QUILLON_WINDOW_RESOURCES})
+target_link_libraries(quillon_show_window PRIVATE quillon_shell_win32)
+target_link_options(quillon_show_window PRIVATE -municode)
+quillon_warnings(quillon_show_window)

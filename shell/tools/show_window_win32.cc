@@ -1,0 +1,96 @@
+// Shows the Windows main window and saves a picture of the screen area it
+// covers, frame included, as a 24-bit BMP file: show_window <picture.bmp>
+// [status text]. For looking at the window under Wine on a virtual display;
+// the window's handlers do nothing here.
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shell/main_window_win32.h"
+#include "uploader/controls.h"
+
+namespace {
+
+using namespace quillon;
+
+struct NoActions : WindowActions {
+  void created(WindowServices&) override {}
+  void log_in_clicked(WindowServices&) override {}
+  void upload_clicked(WindowServices&) override {}
+};
+
+void pump_for(std::chrono::milliseconds time) {
+  const auto end = std::chrono::steady_clock::now() + time;
+  while (std::chrono::steady_clock::now() < end) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+bool save_bmp(const wchar_t* path, const RECT& area) {
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+  SelectObject(memory, old);
+
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof(header);
+  header.biWidth = width;
+  header.biHeight = height;  // bottom-up rows
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  const int row = (width * 3 + 3) / 4 * 4;
+  std::vector<char> pixels(static_cast<std::size_t>(row) * static_cast<std::size_t>(height));
+  GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+            reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+
+  BITMAPFILEHEADER file_header{};
+  file_header.bfType = 0x4D42;  // "BM"
+  file_header.bfOffBits = sizeof(file_header) + sizeof(header);
+  file_header.bfSize = file_header.bfOffBits + static_cast<DWORD>(pixels.size());
+  FILE* file = _wfopen(path, L"wb");
+  if (file == nullptr) return false;
+  bool written = std::fwrite(&file_header, sizeof(file_header), 1, file) == 1 &&
+                 std::fwrite(&header, sizeof(header), 1, file) == 1 &&
+                 std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
+  written = std::fclose(file) == 0 && written;
+  return written;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return 2;
+  static NoActions actions;
+  MainWindowOptions options;
+  options.actions = &actions;
+  auto window = MainWindow::create(options);
+  if (window == nullptr) return 1;
+  window->services().set_field_text(kSiteBox, Text("http://127.0.0.1:8080/"));
+  window->services().set_field_text(kAccountBox, Text("demo"));
+  window->services().set_field_text(kPasswordBox, Text("secret"));
+  window->services().set_field_text(kFileBox, Text("C:\\\xCD\xBC\xC6\xAC\\a.png"));  // 图片
+  if (argc > 2) {
+    const std::wstring status = argv[2];
+    window->services().set_status_text(to_text(status));
+  }
+  pump_for(std::chrono::milliseconds(1500));
+  RECT area;
+  GetWindowRect(window->window(), &area);
+  return save_bmp(argv[1], area) ? 0 : 1;
+}
