@@ -13,7 +13,8 @@ quillon_library(quillon_shell_win32
   DEPS quillon_shell_logic quillon_window_texts comctl32 comdlg32 gdi32 user32)
 
 # The program's icon and manifest, linked into every program that shows the
-# window (a resource in a static library would be dropped by the linker).
+# window (a resource in a static library would be dropped by the linker). The
+# manifest's common controls 6 also give the subclassing calls the skin uses.
 set(QUILLON_WINDOW_RESOURCES ${CMAKE_CURRENT_SOURCE_DIR}/quillon_win32.rc)
 set_source_files_properties(${QUILLON_WINDOW_RESOURCES} PROPERTIES
   OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/icon.ico;${CMAKE_CURRENT_SOURCE_DIR}/quillon.manifest")
@@ -33,7 +34,7 @@ if(TARGET quillon_shell_actions)
 endif()
 
 # A plain program: it ends the process itself, as the real program does.
-quillon_test(shutdown_win32_test PLAIN SOURCES shutdown_win32_test.cc
+quillon_test(shutdown_win32_test PLAIN SOURCES shutdown_win32_test.cc ${QUILLON_WINDOW_RESOURCES}
   DEPS quillon_shell_win32 LABELS threaded window TIMEOUT 90)
 
 # Shows the window and saves a picture of it (see tools/show_window_win32.cc).
