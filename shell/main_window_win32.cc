@@ -214,7 +214,7 @@ HWND MainWindow::control(const Text& name) const {
 
 void MainWindow::handle_created() {
   apply_control_skin();
-  if (options_.attach_drop_target) options_.attach_drop_target(window_, *services_);
+  if (options_.attach_drop_target) options_.attach_drop_target(*this);
   if (options_.actions != nullptr) options_.actions->created(*services_);
 }
 

@@ -17,16 +17,20 @@
 
 namespace quillon {
 
+class MainWindow;
+
 struct MainWindowOptions {
   // Run by handle_created and the login and upload clicks; must outlive the
   // window.
   WindowActions* actions = nullptr;
   // Shows the image button's dialog; must outlive the window.
   FileChooser* file_chooser = nullptr;
-  // Called by handle_created, after the skin is on and before the actions'
-  // created, with the main window and its services: the place where the
-  // process's drop target is attached (files dropped anywhere on the window).
-  std::function<void(HWND, WindowServices&)> attach_drop_target;
+  // Called by handle_created once the window and all its controls exist,
+  // after the skin is on and before the actions' created: the place where the
+  // process's drop target is attached to window.window() (files dropped
+  // anywhere on the window) and where the file box (control(kFileBox)) gets
+  // its paste handling, both reporting through window.services().
+  std::function<void(MainWindow& window)> attach_drop_target;
 };
 
 class MainWindow {

@@ -118,9 +118,11 @@ class MainWindowWin32 : public ::testing::Test {
     MainWindowOptions options;
     options.actions = &actions;
     options.file_chooser = &chooser;
-    options.attach_drop_target = [this](HWND window, WindowServices&) {
-      attached_to = window;
-      skin_on_at_attach = has_control_skin(control_or_null(kUploadButton, window));
+    options.attach_drop_target = [this](MainWindow& window) {
+      attached_to = window.window();
+      skin_on_at_attach = has_control_skin(window.control(kUploadButton));
+      file_box_at_attach = window.control(kFileBox);
+      boxes_at_attach = window.services().edit_boxes();
     };
     main = MainWindow::create(options);
     ASSERT_NE(main, nullptr);
@@ -133,21 +135,14 @@ class MainWindowWin32 : public ::testing::Test {
     main.reset();
   }
 
-  static HWND control_or_null(const Text& name, HWND window) {
-    // During handle_created the MainWindow is not yet handed out: look the
-    // control up among the window's children by its text-free position.
-    const ControlDefinition* definition = find_control(name);
-    if (definition == nullptr) return nullptr;
-    POINT point{definition->place.left + 1, definition->place.top + 1};
-    return ChildWindowFromPointEx(window, point, CWP_SKIPINVISIBLE);
-  }
-
   HWND control(const Text& name) { return main->control(name); }
 
   RecordingActions actions;
   ScriptedChooser chooser;
   HWND attached_to = nullptr;
   bool skin_on_at_attach = false;
+  HWND file_box_at_attach = nullptr;
+  TextList boxes_at_attach;
   std::unique_ptr<MainWindow> main;
 };
 
@@ -244,6 +239,8 @@ TEST_F(MainWindowWin32, StatusBarHasTwoPanesAlongTheBottomWithoutGrip) {
 TEST_F(MainWindowWin32, HandleCreatedSkinsThenAttachesThenLoads) {
   EXPECT_EQ(attached_to, main->window());
   EXPECT_TRUE(skin_on_at_attach);
+  EXPECT_EQ(file_box_at_attach, control(kFileBox));
+  EXPECT_EQ(boxes_at_attach.size(), 4u);
   EXPECT_EQ(actions.creations, 1);
   EXPECT_EQ(actions.boxes_at_creation,
             (TextList{kPasswordBox, kAccountBox, kSiteBox, kFileBox}));
