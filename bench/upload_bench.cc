@@ -1,6 +1,7 @@
-// Uploads a 512 MiB image through upload_image to the loopback test forum and,
-// in the same run, the same file with `curl -F` to the same server; prints the
-// wall times, their ratio and the peak resident memory of the upload_image run.
+// Uploads an 8 MiB and a 512 MiB image through upload_image to the loopback
+// test forum and, in the same run, the same files with `curl -F` to the same
+// server; prints for each size the wall times, their ratio and the peak
+// resident memory of both.
 //
 // The forum runs in a process of its own (started before anything else, so
 // this process stays single-threaded and can fork), records nothing and
@@ -8,8 +9,13 @@
 // fresh child process, whose peak resident memory wait4() reports, so neither
 // the server nor the benchmark library counts.
 //
-// Targets: upload_image within 1.2x of curl's time; peak memory at most
-// 1.15 x file size + 32 MiB.
+// upload_image is timed around the call (after an untimed login), curl from
+// spawn to exit; curl's own time for its transfer (-w %{time_total}, without
+// starting the process) is printed beside it as the stricter baseline.
+//
+// Targets: upload_image within 1.1x of curl's time at both sizes; peak
+// resident memory at most 48 MiB whatever the file's size (the body is read
+// from the file while it is sent, never held whole).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,22 +51,32 @@ extern char** environ;
 namespace {
 
 constexpr std::int64_t kMiB = 1024 * 1024;
-constexpr std::int64_t kFileSize = 512 * kMiB;
+constexpr std::int64_t kSizesMiB[] = {8, 512};
+constexpr double kTimeTarget = 1.10;
+constexpr double kMemoryTargetMiB = 48;
 
 std::string g_dir;
-std::string g_image;
 std::string g_site;
 pid_t g_server = -1;
 
+std::string image_name(std::int64_t mib) { return g_dir + "/image" + std::to_string(mib) + ".png"; }
+
 struct Run {
   double seconds = 0;
+  double own_seconds = 0;  // curl's own time for the transfer
   double peak_mib = 0;
   bool ok = false;
 };
 
-std::vector<double> g_ours;
-std::vector<double> g_curl;
-double g_peak_ours = 0;
+// The figures of one size, over its rounds.
+struct Results {
+  std::vector<double> ours;
+  std::vector<double> curl;
+  std::vector<double> curl_own;
+  double peak_ours = 0;
+  double peak_curl = 0;
+};
+std::map<std::int64_t, Results> g_results;
 
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -71,14 +88,14 @@ double minimum(const std::vector<double>& v) {
   return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
-// A patterned (not sparse) file, written in 1 MiB pieces.
-bool make_image(const std::string& name) {
+// A patterned (not sparse) file of size bytes, written in 1 MiB pieces.
+bool make_image(const std::string& name, std::int64_t size) {
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return false;
   std::string chunk(kMiB, '\0');
   std::uint64_t x = 0x9E3779B97F4A7C15ull;
   bool ok = true;
-  for (std::int64_t written = 0; ok && written < kFileSize; written += kMiB) {
+  for (std::int64_t written = 0; ok && written < size; written += kMiB) {
     for (std::size_t i = 0; i < chunk.size(); i += 8) {
       x ^= x << 13;
       x ^= x >> 7;
@@ -125,7 +142,7 @@ double elapsed_seconds(std::chrono::steady_clock::time_point since) {
 
 // One upload_image in a fresh child, after an untimed login there. The child
 // sends its upload's wall time through a pipe; wait4 gives its peak memory.
-Run run_upload_image() {
+Run run_upload_image(const std::string& image) {
   Run run;
   int result[2];
   if (::pipe(result) != 0) return run;
@@ -138,7 +155,7 @@ Run run_upload_image() {
     window.set_field_text(quillon::kSiteBox, quillon::Text(g_site));
     window.set_field_text(quillon::kAccountBox, quillon::Text("demo"));
     window.set_field_text(quillon::kPasswordBox, quillon::Text("demo"));
-    window.set_field_text(quillon::kFileBox, quillon::Text(g_image));
+    window.set_field_text(quillon::kFileBox, quillon::Text(image));
     quillon::log_in(window, quillon::Text(g_dir + "/config.ini"));
     const auto start = std::chrono::steady_clock::now();
     quillon::upload_image(window);
@@ -161,22 +178,40 @@ Run run_upload_image() {
   return run;
 }
 
-// One `curl -F "files[]=@image" <site>/upload`, timed from spawn to exit.
-Run run_curl() {
+// One `curl -F "files[]=@image" <site>/upload`, timed from spawn to exit; its
+// own transfer time comes back on its standard output.
+Run run_curl(const std::string& image) {
   Run run;
-  std::string form = "files[]=@" + g_image;
+  std::string form = "files[]=@" + image;
   const std::string url = g_site + "/upload";
   std::vector<char*> argv = {const_cast<char*>("curl"), const_cast<char*>("-s"),
                              const_cast<char*>("-o"), const_cast<char*>("/dev/null"),
+                             const_cast<char*>("-w"), const_cast<char*>("%{time_total}"),
                              const_cast<char*>("-F"), form.data(),
                              const_cast<char*>(url.c_str()), nullptr};
+  int output[2];
+  if (::pipe(output) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, output[0]);
   const auto start = std::chrono::steady_clock::now();
   pid_t child = -1;
-  if (::posix_spawnp(&child, "curl", nullptr, nullptr, argv.data(), environ) != 0) return run;
+  const int spawned = ::posix_spawnp(&child, "curl", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(output[1]);
+  std::string text;
+  char piece[64];
+  for (ssize_t n; spawned == 0 && (n = ::read(output[0], piece, sizeof piece)) > 0;) {
+    text.append(piece, static_cast<std::size_t>(n));
+  }
+  ::close(output[0]);
+  if (spawned != 0) return run;
   int status = 0;
   struct rusage usage {};
   ::wait4(child, &status, 0, &usage);
   run.seconds = elapsed_seconds(start);
+  run.own_seconds = std::atof(text.c_str());
   run.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
@@ -184,34 +219,56 @@ Run run_curl() {
 
 // Each iteration runs curl and upload_image back to back (in alternating
 // order), so both see the same load on the machine; the iteration's time is
-// upload_image's, curl's goes into the counters.
+// upload_image's, curl's goes into the counters. The argument is the size in
+// MiB.
 void BM_UploadImageVsCurl(benchmark::State& state) {
-  double peak = 0;
+  const std::int64_t mib = state.range(0);
+  const std::string image = image_name(mib);
+  Results& results = g_results[mib];
   bool curl_first = true;
   for (auto _ : state) {
     Run curl;
     Run ours;
-    if (curl_first) curl = run_curl();
-    ours = run_upload_image();
-    if (!curl_first) curl = run_curl();
+    if (curl_first) curl = run_curl(image);
+    ours = run_upload_image(image);
+    if (!curl_first) curl = run_curl(image);
     curl_first = !curl_first;
     if (!curl.ok || !ours.ok) {
       state.SkipWithError(!ours.ok ? "upload_image did not succeed" : "curl failed (is it installed?)");
       return;
     }
     state.SetIterationTime(ours.seconds);
-    g_ours.push_back(ours.seconds);
-    g_curl.push_back(curl.seconds);
-    peak = std::max(peak, ours.peak_mib);
+    results.ours.push_back(ours.seconds);
+    results.curl.push_back(curl.seconds);
+    results.curl_own.push_back(curl.own_seconds);
+    results.peak_ours = std::max(results.peak_ours, ours.peak_mib);
+    results.peak_curl = std::max(results.peak_curl, curl.peak_mib);
   }
-  g_peak_ours = std::max(g_peak_ours, peak);
-  state.SetBytesProcessed(state.iterations() * kFileSize);
-  state.counters["curl_median_ms"] = median(g_curl) * 1000;
-  state.counters["ratio_median"] = median(g_ours) / median(g_curl);
-  state.counters["peak_MiB"] = peak;
+  state.SetBytesProcessed(state.iterations() * mib * kMiB);
+  state.counters["curl_median_ms"] = median(results.curl) * 1000;
+  state.counters["ratio_median"] = median(results.ours) / median(results.curl);
+  state.counters["peak_MiB"] = results.peak_ours;
 }
 
-BENCHMARK(BM_UploadImageVsCurl)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+// Small uploads vary more with the machine's load: more rounds.
+BENCHMARK(BM_UploadImageVsCurl)->Arg(8)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadImageVsCurl)->Arg(512)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+
+void print_results() {
+  for (const auto& [mib, r] : g_results) {
+    if (r.ours.empty()) continue;
+    std::printf("\nfile: %lld MiB, %zu rounds, upload_image and curl -F back to back\n",
+                static_cast<long long>(mib), r.ours.size());
+    std::printf("  median wall time: upload_image %.3f s, curl -F %.3f s, ratio %.3f (target <= %.2f)\n",
+                median(r.ours), median(r.curl), median(r.ours) / median(r.curl), kTimeTarget);
+    std::printf("  best wall time:   upload_image %.3f s, curl -F %.3f s, ratio %.3f\n", minimum(r.ours),
+                minimum(r.curl), minimum(r.ours) / minimum(r.curl));
+    std::printf("  curl's own transfer time (no process start): median %.3f s, ratio %.3f\n",
+                median(r.curl_own), median(r.ours) / median(r.curl_own));
+    std::printf("  peak resident memory: upload_image %.1f MiB (target <= %.0f MiB), curl %.1f MiB\n",
+                r.peak_ours, kMemoryTargetMiB, r.peak_curl);
+  }
+}
 
 void stop_forum() {
   if (g_server > 0) {
@@ -227,26 +284,19 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/quillon-upload-bench-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 1;
   g_dir = pattern;
-  g_image = g_dir + "/image.png";
   int rc = 1;
-  if (!make_image(g_image)) {
-    std::fprintf(stderr, "could not write %s\n", g_image.c_str());
+  bool made = true;
+  for (const std::int64_t mib : kSizesMiB) made = made && make_image(image_name(mib), mib * kMiB);
+  if (!made) {
+    std::fprintf(stderr, "could not write the images in %s\n", g_dir.c_str());
   } else if (!start_forum()) {
     std::fprintf(stderr, "could not start the forum\n");
   } else {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    print_results();
     rc = 0;
-    const double limit_mib = 1.15 * static_cast<double>(kFileSize) / kMiB + 32;
-    std::printf("\nfile: %lld MiB\n", static_cast<long long>(kFileSize / kMiB));
-    std::printf("runs: %zu pairs, upload_image and curl -F back to back\n", g_ours.size());
-    std::printf("median wall time: upload_image %.3f s, curl -F %.3f s, ratio %.3f (target <= 1.20)\n",
-                median(g_ours), median(g_curl), median(g_ours) / median(g_curl));
-    std::printf("best wall time:   upload_image %.3f s, curl -F %.3f s, ratio %.3f\n", minimum(g_ours),
-                minimum(g_curl), minimum(g_ours) / minimum(g_curl));
-    std::printf("upload_image peak resident memory: %.1f MiB (target <= %.1f MiB)\n", g_peak_ours,
-                limit_mib);
   }
   stop_forum();
   std::error_code ignored;
