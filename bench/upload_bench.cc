@@ -252,7 +252,7 @@ void BM_UploadImageVsCurl(benchmark::State& state) {
 
 // Small uploads vary more with the machine's load: more rounds.
 BENCHMARK(BM_UploadImageVsCurl)->Arg(8)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UploadImageVsCurl)->Arg(512)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UploadImageVsCurl)->Arg(512)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 void print_results() {
   for (const auto& [mib, r] : g_results) {
