@@ -207,7 +207,6 @@ Text upload_request_failure_reason(ExchangeFailure failure, const Text& url) {
 }
 
 const Text kFileTooLargeReason{"\xCE\xC4\xBC\xFE\xCC\xAB\xB4\xF3"};  // 文件太大
-const Text kOutOfMemoryReason{"\xC4\xDA\xB4\xE6\xB2\xBB\xD7\xE3"};   // 内存不足
 
 Text image_failure_reason(ImageFailure failure, const Text& path) {
   switch (failure) {

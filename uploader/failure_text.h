@@ -15,8 +15,6 @@ Text image_failure_reason(ImageFailure failure, const Text& path);
 
 // "文件太大": the body would exceed the largest value.
 extern const Text kFileTooLargeReason;
-// "内存不足": the body could not be allocated.
-extern const Text kOutOfMemoryReason;
 
 // The host and port that url names, as "host:port": "127.0.0.1:8080",
 // "[::1]:443". The port is the URL's own, else 80 for http (also for a URL
