@@ -3,6 +3,11 @@
 # GoogleTest built from its sources, and every test program run under Wine in
 # a prefix inside the build tree.
 
+# GCC 12's libstdc++ for mingw-w64 warns falsely (-Wrestrict, GCC bug 105329)
+# about ordinary string concatenations such as "a" + std::to_string(n) when
+# optimising; the warning is off for this build only.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+
 set(QUILLON_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 
 # Each build tree has its own Wine prefix, made on the first test run.

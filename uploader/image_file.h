@@ -16,7 +16,8 @@ enum class ImageFailure {
   kNoPermission,  // the file may not be read
   kDirectory,     // the path names a folder
   kNotRegular,    // a pipe, a device, a socket
-  kLocked,        // a writer holds the file's exclusive lock
+  kLocked,        // a writer holds the file: its exclusive lock (POSIX), or
+                  // the file open for writing (Windows)
   kEmpty,         // the file holds 0 bytes
   kUnreadable,    // opening or reading failed in another way
   kChanged,       // size or modification time changed, or a read came up short
@@ -25,10 +26,12 @@ enum class ImageFailure {
 class ImageFile {
  public:
   // Opens the file at path for reading without ever blocking (a named pipe
-  // is refused, not waited on) and takes a shared lock on it, so that writers
-  // that take the exclusive lock wait while it is read. Anything but a
-  // regular, non-empty, readable file gives a holder whose failure() says why
-  // and whose size() is 0.
+  // is refused, not waited on) and keeps writers out while it is read: on
+  // POSIX systems with a shared lock, which writers that take the exclusive
+  // lock wait for; on Windows by sharing the file for reading only, so a file
+  // that another program has open for writing is refused and no program can
+  // open it for writing meanwhile. Anything but a regular, non-empty, readable
+  // file gives a holder whose failure() says why and whose size() is 0.
   static ImageFile open(const std::filesystem::path& path);
 
   ImageFile();

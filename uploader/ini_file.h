@@ -21,15 +21,19 @@ using IniEdit = std::function<std::optional<std::string>(const std::string& old_
 // Rewrites the file at path with edit's result and returns true when the new
 // content is in place; false when edit gave nullopt, or on failure, which
 // leaves the old content whole.
-// - A file that carries no write permission at all (one the user made
-//   read-only) is left alone: false, even where the process could write it.
+// - A file that the user made read-only (no write permission bit at all on
+//   POSIX systems, the read-only attribute on Windows) is left alone: false,
+//   even where the process could write it.
 // - The new content goes to a temporary file beside the old one, is flushed
-//   and renamed over it, so that a crash leaves the old or the new content,
-//   never a mixture. Where the folder does not allow new files but the file
-//   itself is writable, the file is rewritten in place instead.
+//   and renamed over it (rename(2); MoveFileExW replacing, write-through, on
+//   Windows), so that a crash leaves the old or the new content, never a
+//   mixture. On Windows a file that another program holds open cannot be
+//   replaced; the replace is tried again for about a second. Where the folder does not allow new files but the file itself is
+//   writable, the file is rewritten in place instead.
 // - Temporary files left by an interrupted rewrite, of a process that no
 //   longer runs, are removed first.
-// - A symbolic link stays a link: the file it points to is rewritten.
+// - On POSIX systems a symbolic link stays a link: the file it points to is
+//   rewritten.
 // Rewrites of one file within the process must not run concurrently.
 bool rewrite_ini_file(const Text& path, const IniEdit& edit);
 

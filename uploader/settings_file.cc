@@ -64,15 +64,15 @@ bool name_not_excluded(const Text& exclusions, const Text& name) {
 }
 
 Text default_settings_path() {
-  const Text run = run_directory();
-  const Text dir = text_concat(run, Text("/data"));
+  const Text separator = directory_separator();
+  const Text dir = text_concat(run_directory(), separator, Text("data"));
   if (!is_directory(dir)) make_directories(dir);
-  return text_concat(run, Text("/data/setsoft.ini"));
+  return text_concat(dir, separator, Text("setsoft.ini"));
 }
 
 Text parent_directory(const Text& path) {
   if (has_directory_attribute(path)) return path;
-  return text_left(path, find_text_reverse(path, Text("/")));
+  return text_left(path, find_text_reverse(path, directory_separator()));
 }
 
 }  // namespace quillon

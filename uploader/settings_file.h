@@ -1,6 +1,8 @@
 // Saving and loading the edit boxes' texts in an ini file, and the small file
 // system tests and makers this needs. Paths are code page 936 Texts, converted
-// to UTF-8 for the file system; '/' separates directories.
+// to the platform's names for the file system (native_path.h); directories are
+// separated by directory_separator(), '/' on POSIX systems and '\' on Windows,
+// but settings_file() joins the run directory and "config.ini" with '/' on both.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,10 @@
 
 namespace quillon {
 
-// The folder of the running executable, without a trailing '/'.
+// The platform's directory separator in path Texts: "/" on POSIX systems,
+// "\" on Windows.
+Text directory_separator();
+// The folder of the running executable, without a trailing separator.
 Text run_directory();
 // run_directory() + "/config.ini".
 Text settings_file();
@@ -24,17 +29,23 @@ std::int32_t load_edit_boxes(WindowServices& window, const Text& path);
 std::int32_t save_edit_boxes(WindowServices& window, const Text& path, const Text& exclusions = {});
 // True when name is not one of the "|"-separated items of exclusions.
 bool name_not_excluded(const Text& exclusions, const Text& name);
-// run_directory() + "/data/setsoft.ini"; creates the data directory if missing.
+// run_directory() + "/data/setsoft.ini" (separated by directory_separator());
+// creates the data directory if missing.
 Text default_settings_path();
 // True when the path names an existing entry that is not a directory.
 bool is_existing_file(const Text& path);
 // Creates or opens the file and sets its length to size; 1 on success, else the
-// errno value (the file is then removed).
+// platform's error code (errno, or GetLastError() on Windows; a code of 1 is
+// reported as another, so it never reads as success). A file that was opened
+// but could not be sized is removed again.
 std::int32_t create_sized_file(const Text& path, std::int32_t size);
 // The path itself when it is a directory; else the path up to and including its
-// last '/', or empty when it has none.
+// last directory_separator(), or empty when it has none.
 Text parent_directory(const Text& path);
-// Creates each directory along the path; failures are ignored.
+// Creates each directory along the path, split at directory_separator();
+// the part before the first separator (the root, or a drive such as C:) is
+// never created, nor a path of fewer than three characters. Failures are
+// ignored.
 void make_directories(const Text& path);
 // True when the path is a directory.
 bool is_directory(const Text& path);

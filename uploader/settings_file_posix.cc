@@ -23,6 +23,8 @@ bool stat_path(const Text& path, struct stat* st) {
 
 }  // namespace
 
+Text directory_separator() { return Text("/"); }
+
 Text run_directory() {
   char buffer[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);

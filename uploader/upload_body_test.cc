@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "text/primitives.h"
+#include "uploader/testing/platform_files.h"
 #include "uploader/testing/temp_dir.h"
 #include "uploader/upload_form.h"
 
@@ -212,18 +213,18 @@ TEST(UploadBody, FileChangedWhileItIsSentFailsTheSource) {
   const struct {
     const char* label;
     Change change;
+    bool writes_data;  // refused where the held image keeps writers out
   } cases[] = {
       {"appended to",
-       [](const std::string& name) { std::ofstream(name, std::ios::binary | std::ios::app) << "more"; }},
-      {"cut short", [](const std::string& name) { std::filesystem::resize_file(name, 1000); }},
+       [](const std::string& name) { std::ofstream(name, std::ios::binary | std::ios::app) << "more"; },
+       true},
+      {"cut short", [](const std::string& name) { std::filesystem::resize_file(name, 1000); }, true},
       {"rewritten in place",
-       [](const std::string& name) {
-         std::filesystem::last_write_time(
-             name, std::filesystem::last_write_time(name) - std::chrono::hours(1));
-       }},
+       [](const std::string& name) { ASSERT_TRUE(testing::move_write_time_back(name)); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
+    if (c.writes_data && testing::held_image_refuses_writers()) continue;
     TempDir dir;
     const std::string name = dir.file("image.png");
     write_file_bytes(name, std::string(256 * 1024, 'p'));

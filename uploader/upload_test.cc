@@ -1,9 +1,5 @@
 #include "uploader/upload.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -21,12 +17,12 @@
 #include "http/testing/test_server.h"
 #include "text/encoders.h"
 #include "text/primitives.h"
-#include "text/unique_fd.h"
 #include "uploader/controls.h"
 #include "uploader/cookie_jar.h"
 #include "uploader/login.h"
 #include "uploader/testing/fake_window.h"
 #include "uploader/testing/forum_fixture.h"
+#include "uploader/testing/platform_files.h"
 #include "uploader/testing/temp_dir.h"
 #include "uploader/testing/test_forum.h"
 
@@ -217,7 +213,7 @@ TEST_F(UploadImage, RefusedUploadShowsTheReplyAndEmptiesTheClipboard) {
 TEST_F(UploadImage, UnsendableFileStopsTheUploadBeforeAnyRequest) {
   log_in_to_forum();
   write_file_bytes(dir_.file("empty.png"), "");
-  ASSERT_EQ(::mkfifo(dir_.file("pipe.png").c_str(), 0644), 0);
+  const bool pipe_made = testing::make_named_pipe(dir_.file("pipe.png"));
   std::filesystem::create_directory(dir_.file("folder.png"));
   const std::string cannot_read = "\xCE\xDE\xB7\xA8\xB6\xC1\xC8\xA1\xCE\xC4\xBC\xFE\xA3\xBA";  // 无法读取文件：
   const struct {
@@ -237,6 +233,7 @@ TEST_F(UploadImage, UnsendableFileStopsTheUploadBeforeAnyRequest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
+    if (c.path == dir_.file("pipe.png") && !pipe_made) continue;  // no pipes in this file system
     FakeWindow window;
     window.set_field_text(kSiteBox, Text(forum_.base_url()));
     window.set_field_text(kFileBox, Text(c.path));
@@ -255,7 +252,8 @@ TEST_F(UploadImage, UnsendableFileStopsTheUploadBeforeAnyRequest) {
 // code page 936 text.
 TEST_F(UploadImage, NameOutsideTheCodePageOpensTheFileShown) {
   log_in_to_forum();
-  write_file_bytes(dir_.file("\xF0\x9F\x98\x80.png"), "the emoji picture");
+  write_file_bytes(dir_.native("\xF0\x9F\x98\x80.png"), "the emoji picture");
+  // (A name Windows does not allow; there the 936 text opens nothing.)
   write_file_bytes(dir_.file("?.png"), "a different file");
   window_.set_field_native_text(kFileBox, dir_.file("\xF0\x9F\x98\x80.png"));
   ASSERT_EQ(window_.field_text(kFileBox), Text(dir_.file("?.png")));
@@ -284,11 +282,8 @@ TEST_F(UploadImage, SiteWithTrailingSlashDoublesTheSlash) {
 TEST_F(UploadImage, FileTooLargeIsRefusedBeforeTheUpload) {
   log_in_to_forum();
   const std::string name = dir_.file("huge.png");
-  {
-    UniqueFd fd(::open(name.c_str(), O_WRONLY | O_CREAT, 0644));
-    ASSERT_TRUE(fd.valid());
-    ASSERT_EQ(::ftruncate(fd.get(), 5LL << 29), 0);  // 2.5 GiB, sparse
-  }
+  write_file_bytes(name, "");
+  std::filesystem::resize_file(name, 5LL << 29);  // 2.5 GiB, sparse where it can be
   window_.set_field_text(kFileBox, Text(name));
   upload_image(window_);
   // 上传失败，文件太大
@@ -463,6 +458,9 @@ TEST(UploadReply, EachReplyTakesItsPath) {
 // The file is cut short after it was opened and before it is sent (while the
 // profile page is fetched): the upload's request ends unsent.
 TEST(UploadChangingFile, FileCutShortBeforeItIsSentFailsTheUpload) {
+  if (testing::held_image_refuses_writers()) {
+    GTEST_SKIP() << "the held image cannot be cut here (image_file_win32_test)";
+  }
   TempDir dir;
   const std::string name = dir.file("growing.png");
   write_file_bytes(name, std::string(64 * 1024, 'p'));
@@ -470,7 +468,7 @@ TEST(UploadChangingFile, FileCutShortBeforeItIsSentFailsTheUpload) {
   TestServer site([&](const ReceivedRequest& request) {
     Reply reply;
     if (request.target == kProfileTarget) {
-      ::truncate(name.c_str(), 1000);
+      std::filesystem::resize_file(name, 1000);
       reply.body = "var UserUploadsDir = '/u/ab'; var Ticket = 'tk';";
     } else {
       upload_seen = true;
@@ -516,17 +514,15 @@ TEST(UploadChangingFile, FileChangedWhileItIsSentFailsTheUpload) {
   const struct {
     const char* label;
     std::function<void()> change;
+    bool writes_data;  // refused where the held image keeps writers out
   } cases[] = {
-      {"appended to", [&] { std::ofstream(name, std::ios::binary | std::ios::app) << "more"; }},
-      {"cut short", [&] { std::filesystem::resize_file(name, 1000); }},
-      {"rewritten in place",
-       [&] {
-         std::filesystem::last_write_time(
-             name, std::filesystem::last_write_time(name) - std::chrono::hours(1));
-       }},
+      {"appended to", [&] { std::ofstream(name, std::ios::binary | std::ios::app) << "more"; }, true},
+      {"cut short", [&] { std::filesystem::resize_file(name, 1000); }, true},
+      {"rewritten in place", [&] { ASSERT_TRUE(testing::move_write_time_back(name)); }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
+    if (c.writes_data && testing::held_image_refuses_writers()) continue;
     write_file_bytes(name, std::string(256 * 1024, 'p'));
     FakeRequestObject::Reply profile;
     profile.status = 200;

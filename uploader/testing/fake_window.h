@@ -36,7 +36,7 @@ class FakeWindow : public WindowServices {
     return it == fields_.end() ? Text() : it->second;
   }
   // The native path of the box's text; for a box filled with
-  // set_field_native_text, the UTF-8 name it was given.
+  // set_field_native_text, the name it was given.
   std::filesystem::path field_native_path(const Text& box) override {
     std::lock_guard lock(mutex_);
     const auto native = native_fields_.find(box.str());
@@ -53,10 +53,13 @@ class FakeWindow : public WindowServices {
   // native path keeps every character, field_text gives its code page 936
   // form ("?" for characters outside it).
   void set_field_native_text(const Text& box, const std::string& utf8) {
-    const Text text = text_from_native_path(utf8);
+    // From UTF-8 on every platform (a narrow string would be read in the
+    // ANSI code page on Windows).
+    const std::filesystem::path native(std::u8string(utf8.begin(), utf8.end()));
+    const Text text = text_from_native_path(native);
     std::lock_guard lock(mutex_);
     fields_[box.str()] = text;
-    native_fields_[box.str()] = std::filesystem::path(utf8);
+    native_fields_[box.str()] = native;
   }
   TextList edit_boxes() override {
     std::lock_guard lock(mutex_);
