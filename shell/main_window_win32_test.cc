@@ -246,6 +246,31 @@ TEST_F(MainWindowWin32, HandleCreatedSkinsThenAttachesThenLoads) {
             (TextList{kPasswordBox, kAccountBox, kSiteBox, kFileBox}));
 }
 
+TEST_F(MainWindowWin32, SkinCoversEditsAndButtonsMadeLaterOnThisThreadOnly) {
+  // A window made after the skin is on, as the file dialog is: its edit box
+  // and push button are skinned, its label is not.
+  HWND later = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(later, nullptr);
+  auto child = [later](const wchar_t* kind, DWORD style) {
+    return CreateWindowExW(0, kind, L"x", WS_CHILD | style, 0, 0, 10, 10, later, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  };
+  EXPECT_TRUE(has_control_skin(child(L"EDIT", 0)));
+  EXPECT_TRUE(has_control_skin(child(L"BUTTON", BS_PUSHBUTTON)));
+  EXPECT_FALSE(has_control_skin(child(L"STATIC", 0)));
+  DestroyWindow(later);
+  // Another thread has no skin until it switches it on itself.
+  bool skinned_elsewhere = true;
+  ASSERT_TRUE(run_on_worker([&] {
+    HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+    skinned_elsewhere = has_control_skin(edit);
+    DestroyWindow(edit);
+  }));
+  EXPECT_FALSE(skinned_elsewhere);
+}
+
 TEST_F(MainWindowWin32, ButtonsRunTheirHandlers) {
   SendMessageW(control(kLoginButton), BM_CLICK, 0, 0);
   SendMessageW(control(kUploadButton), BM_CLICK, 0, 0);

@@ -1,11 +1,13 @@
 // Shows the Windows main window and saves a picture of the screen area it
 // covers, frame included, as a 24-bit BMP file: show_window <picture.bmp>
-// [status text]. For looking at the window under Wine on a virtual display;
-// the window's handlers do nothing here.
+// [status text [dialog]]. With "dialog" the picture is of the image button's
+// file-open dialog instead, opened over the window. For looking at the window
+// under Wine on a virtual display; the other handlers do nothing here.
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -72,13 +74,31 @@ bool save_bmp(const wchar_t* path, const RECT& area) {
   return written;
 }
 
+const wchar_t* picture_path = nullptr;
+
+// Saves the open dialog's picture once it is up, then ends the program (the
+// dialog's own loop is running).
+void CALLBACK grab_dialog(HWND, UINT, UINT_PTR, DWORD) {
+  static int ticks = 0;
+  HWND dialog = FindWindowW(L"#32770", nullptr);
+  if (dialog == nullptr || ++ticks < 20) {
+    if (ticks > 200) std::_Exit(3);
+    return;
+  }
+  RECT area;
+  GetWindowRect(dialog, &area);
+  std::_Exit(save_bmp(picture_path, area) ? 0 : 1);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   static NoActions actions;
+  static SystemFileChooser chooser;
   MainWindowOptions options;
   options.actions = &actions;
+  options.file_chooser = &chooser;
   auto window = MainWindow::create(options);
   if (window == nullptr) return 1;
   window->services().set_field_text(kSiteBox, Text("http://127.0.0.1:8080/"));
@@ -90,6 +110,12 @@ int wmain(int argc, wchar_t** argv) {
     window->services().set_status_text(to_text(status));
   }
   pump_for(std::chrono::milliseconds(1500));
+  if (argc > 3 && std::wstring(argv[3]) == L"dialog") {
+    picture_path = argv[1];
+    SetTimer(nullptr, 0, 100, &grab_dialog);
+    window->handle_image_click();
+    return 4;  // the dialog closed before its picture was taken
+  }
   RECT area;
   GetWindowRect(window->window(), &area);
   return save_bmp(argv[1], area) ? 0 : 1;
