@@ -43,3 +43,7 @@ add_executable(quillon_show_window EXCLUDE_FROM_ALL tools/show_window_win32.cc
 target_link_libraries(quillon_show_window PRIVATE quillon_shell_win32)
 target_link_options(quillon_show_window PRIVATE -municode)
 quillon_warnings(quillon_show_window)
+
+# The system's own file-open dialog, answered by a timer on the test's thread.
+quillon_test(open_dialog_win32_test SOURCES open_dialog_win32_test.cc ${QUILLON_WINDOW_RESOURCES}
+  DEPS quillon_shell_win32 LABELS window TIMEOUT 120)
