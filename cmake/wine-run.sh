@@ -29,10 +29,12 @@ wine=/usr/lib/wine/wine64
 mkdir -p "$(dirname "$prefix")"
 
 locale_dir="$prefix.locale"
-export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
-unset LANGUAGE
-if locale 2>&1 | grep -q "Cannot set"; then
-  export LOCPATH="$locale_dir"  # the system lacks it: built below
+# Only Wine runs in the Chinese locale (this script itself keeps its own, so
+# that the shell does not warn about a locale it cannot load).
+wine_env=(env -u LANGUAGE LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8)
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN\.utf-\?8'; then
+  wine_env+=(LOCPATH="$locale_dir")  # the system lacks it: built below
+  build_locale=1
 fi
 
 # Registry entries that map the Chinese fonts Windows programs ask for onto
@@ -51,21 +53,21 @@ prefix_settings() {
 
 (
   flock -w "${QUILLON_WINE_BOOT_TIMEOUT:-180}" 9 || { echo "wine-run: prefix lock timed out" >&2; exit 1; }
-  if [ -n "${LOCPATH:-}" ] && [ ! -f "$locale_dir/zh_CN.UTF-8/LC_CTYPE" ]; then
+  if [ -n "${build_locale:-}" ] && [ ! -f "$locale_dir/zh_CN.UTF-8/LC_CTYPE" ]; then
     mkdir -p "$locale_dir"
     localedef -i zh_CN -f UTF-8 "$locale_dir/zh_CN.UTF-8" >/dev/null 2>&1 ||
       { echo "wine-run: could not build the zh_CN.UTF-8 locale (package locales)" >&2; exit 1; }
   fi
   if [ ! -f "$prefix/.quillon-ready" ]; then
     rm -rf "$prefix"
-    timeout "${QUILLON_WINE_BOOT_TIMEOUT:-180}" "$wine" wineboot --init >/dev/null 2>&1 || true
+    timeout "${QUILLON_WINE_BOOT_TIMEOUT:-180}" "${wine_env[@]}" "$wine" wineboot --init >/dev/null 2>&1 || true
     # wineboot returns before the prefix is fully written; wait for its server.
     timeout "${QUILLON_WINE_BOOT_TIMEOUT:-180}" "${wine%/*}/wineserver" --wait 2>/dev/null ||
       timeout 30 wineserver --wait 2>/dev/null || true
     [ -f "$prefix/system.reg" ] || { echo "wine-run: could not make the prefix $prefix" >&2; exit 1; }
     prefix_settings | iconv -f UTF-8 -t UTF-16 >"$prefix/fonts.reg"
     reg_file="Z:${prefix//\//\\}\\fonts.reg"
-    timeout 60 "$wine" regedit /S "$reg_file" >/dev/null 2>&1 || true
+    timeout 60 "${wine_env[@]}" "$wine" regedit /S "$reg_file" >/dev/null 2>&1 || true
     timeout 30 "${wine%/*}/wineserver" --wait 2>/dev/null || true
     fonts="$prefix/drive_c/windows/Fonts"
     mkdir -p "$fonts"
@@ -77,6 +79,6 @@ prefix_settings() {
 ) 9>"$prefix.lock"
 
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "$wine" "$@"
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "${wine_env[@]}" "$wine" "$@"
 fi
-exec "$wine" "$@"
+exec "${wine_env[@]}" "$wine" "$@"

@@ -47,3 +47,9 @@ quillon_warnings(quillon_show_window)
 # The system's own file-open dialog, answered by a timer on the test's thread.
 quillon_test(open_dialog_win32_test SOURCES open_dialog_win32_test.cc ${QUILLON_WINDOW_RESOURCES}
   DEPS quillon_shell_win32 LABELS window TIMEOUT 120)
+
+# Times a program from its start to its first visible window (see
+# tools/time_start_win32.cc): time_start quillon.exe [runs].
+add_executable(quillon_time_start EXCLUDE_FROM_ALL tools/time_start_win32.cc)
+target_link_options(quillon_time_start PRIVATE -municode)
+quillon_warnings(quillon_time_start)
