@@ -10,11 +10,28 @@ quillon_library(quillon_file_input_win32
     file_dropped.cc
   DEPS quillon_pasting quillon_text comctl32 shell32 user32)
 
+# The main window's hook for them.
+quillon_library(quillon_file_input_hook_win32 SOURCES file_input_win32.cc
+  DEPS quillon_file_input_win32 quillon_shell_win32)
+
 # These open windows: they run under Wine with an X server (test-windows.sh
-# starts one when there is no display). The clipboard is one for the whole
-# desktop, so its tests never run at the same time as another clipboard test.
-quillon_test(file_drop_target_win32_test SOURCES file_drop_target_win32_test.cc
+# starts one when there is no display), and carry the program's manifest (the
+# subclassing calls come with common controls 6). The clipboard is one for the
+# whole desktop, so its tests never run at the same time as another clipboard
+# test.
+quillon_test(file_drop_target_win32_test
+  SOURCES file_drop_target_win32_test.cc ${QUILLON_WINDOW_RESOURCES}
   DEPS quillon_file_input_win32 LABELS window)
-quillon_test(file_box_paste_win32_test SOURCES file_box_paste_win32_test.cc
+quillon_test(file_box_paste_win32_test
+  SOURCES file_box_paste_win32_test.cc ${QUILLON_WINDOW_RESOURCES}
   DEPS quillon_file_input_win32 ZLIB::ZLIB LABELS window)
-set_tests_properties(file_box_paste_win32_test PROPERTIES RESOURCE_LOCK clipboard)
+quillon_test(file_input_win32_test
+  SOURCES file_input_win32_test.cc ${QUILLON_WINDOW_RESOURCES}
+  DEPS quillon_file_input_hook_win32 LABELS window)
+set_tests_properties(file_box_paste_win32_test file_input_win32_test PROPERTIES
+  RESOURCE_LOCK clipboard)
+
+# quillon.exe attaches them to its window.
+if(TARGET quillon)
+  target_link_libraries(quillon PRIVATE quillon_file_input_hook_win32)
+endif()

@@ -4,7 +4,7 @@
 namespace quillon {
 
 // Runs once when the program ends: empties cookie_jar (which is itself never
-// destroyed, since workers may still be using it).
+// destroyed, since workers may still be using it) and destroys drop_target.
 void release_at_exit();
 
 // The whole program: the common controls, the HTTP layer, the exit routine,
