@@ -37,6 +37,7 @@ class Channel {
   std::uint8_t operator()(std::uint32_t pixel) const {
     if (max_ == 0) return 0;
     const std::uint64_t v = (pixel & mask_) >> shift_;
+    if (max_ == 255) return static_cast<std::uint8_t>(v);  // the usual 8-bit channel
     return static_cast<std::uint8_t>((v * 255 + max_ / 2) / max_);
   }
 

@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <array>
 #include <cstdint>
 #include <algorithm>
 #include <cstdlib>
@@ -42,42 +41,59 @@ int paeth(int a, int b, int c) {
   return pb <= pc ? b : c;
 }
 
-// Appends one row, filtered with each of the five PNG filters in turn; keeps
-// the one whose bytes, read as signed, sum to the least (the usual choice: it
-// makes the row compress well).
-void put_filtered_row(std::string& out, const std::uint8_t* row, const std::uint8_t* above,
-                      std::size_t length, std::size_t bpp) {
-  std::array<std::string, 5> tries;
-  long best_score = -1;
-  std::size_t best = 0;
-  for (std::size_t f = 0; f < tries.size(); ++f) {
-    std::string& t = tries[f];
-    t.resize(length + 1);
-    t[0] = static_cast<char>(f);
-    long score = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-      const int x = row[i];
-      const int a = i >= bpp ? row[i - bpp] : 0;
-      const int b = above != nullptr ? above[i] : 0;
-      const int c = (above != nullptr && i >= bpp) ? above[i - bpp] : 0;
-      int predicted = 0;
-      switch (f) {
-        case 1: predicted = a; break;
-        case 2: predicted = b; break;
-        case 3: predicted = (a + b) / 2; break;
-        case 4: predicted = paeth(a, b, c); break;
-        default: break;
+// Filters one row with filter f into out (filter byte first); the row's
+// score: its bytes read as signed, summed by magnitude.
+long filter_row(int f, const std::uint8_t* row, const std::uint8_t* above, std::size_t length,
+                std::size_t bpp, std::uint8_t* out) {
+  out[0] = static_cast<std::uint8_t>(f);
+  std::uint8_t* o = out + 1;
+  // Each filter in its own loop, so that the compiler can keep it tight.
+  switch (f) {
+    case 0:
+      std::copy(row, row + length, o);
+      break;
+    case 1:
+      for (std::size_t i = 0; i < length; ++i) o[i] = static_cast<std::uint8_t>(row[i] - (i >= bpp ? row[i - bpp] : 0));
+      break;
+    case 2:
+      for (std::size_t i = 0; i < length; ++i) o[i] = static_cast<std::uint8_t>(row[i] - above[i]);
+      break;
+    case 3:
+      for (std::size_t i = 0; i < length; ++i) {
+        const int a = i >= bpp ? row[i - bpp] : 0;
+        o[i] = static_cast<std::uint8_t>(row[i] - (a + above[i]) / 2);
       }
-      const auto byte = static_cast<std::uint8_t>(x - predicted);
-      t[i + 1] = static_cast<char>(byte);
-      score += byte < 128 ? byte : 256 - byte;
-    }
-    if (best_score < 0 || score < best_score) {
+      break;
+    default:
+      for (std::size_t i = 0; i < length; ++i) {
+        const int a = i >= bpp ? row[i - bpp] : 0;
+        const int c = i >= bpp ? above[i - bpp] : 0;
+        o[i] = static_cast<std::uint8_t>(row[i] - paeth(a, above[i], c));
+      }
+      break;
+  }
+  long score = 0;
+  for (std::size_t i = 0; i < length; ++i) score += o[i] < 128 ? o[i] : 256 - o[i];
+  return score;
+}
+
+// Appends one row, filtered with each of the five PNG filters in turn; keeps
+// the one with the least score (the usual choice: it makes the row compress
+// well). above is all zeros for the first row. scratch holds 2 × (length + 1)
+// bytes.
+void put_filtered_row(std::string& out, const std::uint8_t* row, const std::uint8_t* above,
+                      std::size_t length, std::size_t bpp, std::uint8_t* scratch) {
+  std::uint8_t* best = scratch;
+  std::uint8_t* trial = scratch + length + 1;
+  long best_score = filter_row(0, row, above, length, bpp, best);
+  for (int f = 1; f < 5; ++f) {
+    const long score = filter_row(f, row, above, length, bpp, trial);
+    if (score < best_score) {
       best_score = score;
-      best = f;
+      std::swap(best, trial);
     }
   }
-  out.append(tries[best]);
+  out.append(reinterpret_cast<const char*>(best), length + 1);
 }
 
 }  // namespace
@@ -103,7 +119,8 @@ std::string encode_png(const RgbaImage& image) {
   // Rows with their filter byte, then deflated as one zlib stream.
   std::string raw;
   raw.reserve((row_length + 1) * height);
-  std::vector<std::uint8_t> row(row_length), above(row_length);
+  std::vector<std::uint8_t> row(row_length), above(row_length, 0);
+  std::vector<std::uint8_t> scratch(2 * (row_length + 1));
   for (std::size_t y = 0; y < height; ++y) {
     const std::uint8_t* source = image.pixels.data() + y * width * 4;
     if (opaque) {
@@ -115,14 +132,14 @@ std::string encode_png(const RgbaImage& image) {
     } else {
       row.assign(source, source + row_length);
     }
-    put_filtered_row(raw, row.data(), y > 0 ? above.data() : nullptr, row_length, bpp);
+    put_filtered_row(raw, row.data(), above.data(), row_length, bpp, scratch.data());
     row.swap(above);
   }
 
   // zlib counts in 32 bits on every system.
   if (raw.size() >= 0x7FFFFFFFu) return {};
   z_stream z{};
-  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return {};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_FILTERED) != Z_OK) return {};
   std::string compressed;
   compressed.resize(deflateBound(&z, static_cast<uLong>(raw.size())));
   z.next_in = reinterpret_cast<Bytef*>(raw.data());
