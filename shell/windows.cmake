@@ -48,8 +48,8 @@ quillon_warnings(quillon_show_window)
 quillon_test(open_dialog_win32_test SOURCES open_dialog_win32_test.cc ${QUILLON_WINDOW_RESOURCES}
   DEPS quillon_shell_win32 LABELS window TIMEOUT 120)
 
-# Times a program from its start to its first visible window (see
-# tools/time_start_win32.cc): time_start quillon.exe [runs].
+# Times a program from its start to its first visible window, and can save a
+# picture of that window (see tools/time_start_win32.cc).
 add_executable(quillon_time_start EXCLUDE_FROM_ALL tools/time_start_win32.cc)
 target_link_options(quillon_time_start PRIVATE -municode)
 quillon_warnings(quillon_time_start)
