@@ -4,19 +4,20 @@
 //
 // --port N listens on that port of 127.0.0.1; 0 (the default) lets the OS pick
 // one. --seed-settings writes the forum's address and the demo account into a
-// settings file, so the window starts filled in. Serves until SIGINT or SIGTERM.
-#include <signal.h>
-
-#include <csignal>
+// settings file, so the window starts filled in. Serves until Ctrl+C (SIGINT
+// or SIGTERM on POSIX systems; a console control event on Windows).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "uploader/controls.h"
 #include "uploader/native_path.h"
 #include "uploader/profile_ini.h"
 #include "uploader/settings_file.h"
+#include "uploader/testing/demo_forum_platform.h"
 #include "uploader/testing/test_forum.h"
 
 namespace {
@@ -31,7 +32,7 @@ int usage(const char* program) {
 }
 
 // Writes the site, account and password the way a successful login saves them.
-bool seed_settings(const std::string& file, const std::string& site) {
+bool seed_settings(const std::filesystem::path& file, const std::string& site) {
   using namespace quillon;
   const Text path = text_from_native_path(file);
   if (!is_existing_file(path)) create_sized_file(path, kNewSettingsFileSize);
@@ -43,31 +44,28 @@ bool seed_settings(const std::string& file, const std::string& site) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::filesystem::path> arguments =
+      quillon::testing::program_arguments(argc, argv);
   long port = 0;
-  std::string settings;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
+  std::filesystem::path settings;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    // UTF-8 on every platform: converting a wide argument never fails.
+    const std::u8string argument = arguments[i].u8string();
+    if (argument == u8"--port" && i + 1 < arguments.size()) {
+      const std::u8string utf8_value = arguments[++i].u8string();
+      const std::string value(utf8_value.begin(), utf8_value.end());
       char* end = nullptr;
-      port = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || port < 0 || port > 65535) return usage(argv[0]);
-    } else if (std::strcmp(argv[i], "--seed-settings") == 0 && i + 1 < argc) {
-      settings = argv[++i];
+      port = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || port < 0 || port > 65535) return usage(argv[0]);
+    } else if (argument == u8"--seed-settings" && i + 1 < arguments.size()) {
+      settings = arguments[++i];
     } else {
       return usage(argv[0]);
     }
   }
 
-  // Block the stop signals before the server starts its threads, so that they
-  // inherit the mask and only sigwait below receives them. A shell starts
-  // background jobs with SIGINT ignored, and an ignored signal never reaches
-  // sigwait, so both get their default action back first.
-  std::signal(SIGINT, SIG_DFL);
-  std::signal(SIGTERM, SIG_DFL);
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  // Before the server starts its threads.
+  quillon::testing::prepare_for_stop();
 
   quillon::testing::ForumOptions options;
   options.accounts = {{kDemoUser, kDemoPassword, "/u/demo"}};
@@ -78,14 +76,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!settings.empty() && !seed_settings(settings, forum.base_url())) {
-    std::fprintf(stderr, "quillon_demo_forum: could not write %s\n", settings.c_str());
+    std::fprintf(stderr, "quillon_demo_forum: could not write the settings file\n");
     return 1;
   }
   std::printf("Demo forum listening on %s\n", forum.base_url().c_str());
   std::printf("Account: %s  Password: %s\n", kDemoUser, kDemoPassword);
   std::fflush(stdout);
 
-  int received = 0;
-  sigwait(&stop_signals, &received);
+  quillon::testing::wait_for_stop();
   return 0;
 }
