@@ -76,10 +76,11 @@ class UploadImage : public testing::ForumFixture {
     ASSERT_EQ(window_.statuses().back(), kLoginSucceeded);
   }
 
-  // Writes the image under its UTF-8 name and puts the 936 path in the field.
+  // Writes the image under its name (given in UTF-8; on disk in the
+  // platform's own form) and puts the 936 path in the field.
   void choose_file(const std::string& utf8_name, const Text& name936, const std::string& data) {
-    write_file_bytes(dir_.file(utf8_name), data);
-    window_.set_field_text(kFileBox, Text(dir_.path() + "/" + name936.str()));
+    write_file_bytes(dir_.native(utf8_name), data);
+    window_.set_field_text(kFileBox, Text(dir_.path() + TempDir::kSeparator + name936.str()));
   }
 
 };
@@ -247,21 +248,25 @@ TEST_F(UploadImage, UnsendableFileStopsTheUploadBeforeAnyRequest) {
   EXPECT_TRUE(forum_.uploads().empty());
 }
 
-// 😀.png shows whole in the field, but its code page 936 text reads ?.png:
-// the file opened is the one shown, and only the name in the body is the
-// code page 936 text.
+// 😀.png shows whole in the field, but its code page 936 text reads ?.png
+// (??.png where the platform gives a "?" per UTF-16 unit): the file opened is
+// the one shown, and only the name in the body is the code page 936 text.
 TEST_F(UploadImage, NameOutsideTheCodePageOpensTheFileShown) {
   log_in_to_forum();
-  write_file_bytes(dir_.native("\xF0\x9F\x98\x80.png"), "the emoji picture");
-  // (A name Windows does not allow; there the 936 text opens nothing.)
-  write_file_bytes(dir_.file("?.png"), "a different file");
-  window_.set_field_native_text(kFileBox, dir_.file("\xF0\x9F\x98\x80.png"));
-  ASSERT_EQ(window_.field_text(kFileBox), Text(dir_.file("?.png")));
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  const Text name936 = text_concat(utf8_to_ansi(Text(emoji)), Text(".png"));
+  ASSERT_EQ(name936.str().find_first_not_of('?'), name936.str().find(".png"));
+  write_file_bytes(dir_.native(emoji + ".png"), "the emoji picture");
+  // The file the 936 text names (Windows allows no "?" in a name: there it
+  // is not made, and the 936 text would open nothing).
+  write_file_bytes(dir_.file(name936.str()), "a different file");
+  window_.set_field_native_text(kFileBox, dir_.file(emoji + ".png"));
+  ASSERT_EQ(window_.field_text(kFileBox), Text(dir_.file(name936.str())));
   upload_image(window_);
   const std::vector<ForumUpload> uploads = forum_.uploads();
   ASSERT_EQ(uploads.size(), 1u);
   EXPECT_EQ(uploads[0].data, "the emoji picture");
-  EXPECT_EQ(uploads[0].filename, "%3F%2E%70%6E%67");
+  EXPECT_EQ(uploads[0].filename, url_encode(name936).str());
   EXPECT_EQ(window_.statuses().back(), kUploadSucceeded);
 }
 
