@@ -53,3 +53,12 @@ quillon_test(open_dialog_win32_test SOURCES open_dialog_win32_test.cc ${QUILLON_
 add_executable(quillon_time_start EXCLUDE_FROM_ALL tools/time_start_win32.cc)
 target_link_options(quillon_time_start PRIVATE -municode)
 quillon_warnings(quillon_time_start)
+
+# The window with the program's handlers against the loopback test forum.
+if(TARGET quillon_shell_actions AND TARGET quillon_test_forum)
+  quillon_test(window_upload_win32_test SOURCES window_upload_win32_test.cc
+    ${QUILLON_WINDOW_RESOURCES}
+    DEPS quillon_shell_win32 quillon_shell_actions quillon_test_forum LABELS threaded window
+    TIMEOUT 120)
+  set_tests_properties(window_upload_win32_test PROPERTIES RESOURCE_LOCK clipboard)
+endif()
