@@ -35,3 +35,14 @@ set_tests_properties(file_box_paste_win32_test file_input_win32_test PROPERTIES
 if(TARGET quillon)
   target_link_libraries(quillon PRIVATE quillon_file_input_hook_win32)
 endif()
+
+# The real program against the loopback test forum, driven from outside as a
+# user would (needs the program and the test forum built for Windows).
+if(TARGET quillon AND TARGET quillon_test_forum)
+  quillon_test(end_to_end_win32_test SOURCES end_to_end_win32_test.cc
+    DEPS quillon_shell_logic quillon_test_forum LABELS window threaded TIMEOUT 180)
+  add_dependencies(end_to_end_win32_test quillon)
+  target_compile_definitions(end_to_end_win32_test PRIVATE
+    QUILLON_IMAGE_HOST_BASE="${QUILLON_IMAGE_HOST_BASE}")
+  set_tests_properties(end_to_end_win32_test PROPERTIES RESOURCE_LOCK clipboard)
+endif()
