@@ -10,6 +10,10 @@
 # ANSI code page is 936, and the prefix maps the usual Chinese fonts to
 # WenQuanYi Micro Hei (fonts-wqy-microhei) so that Chinese texts show. Without
 # a display (DISPLAY unset) the program runs on its own Xvfb screen.
+#
+# Beside the program runs tls-relay.py, a TLS front for the program's loopback
+# test servers (the Windows build has no TLS server library); the program
+# finds its control port in QUILLON_TLS_RELAY. The relay ends with this script.
 set -euo pipefail
 
 prefix="${WINEPREFIX:-$PWD/wine-prefix}"
@@ -78,7 +82,40 @@ prefix_settings() {
   fi
 ) 9>"$prefix.lock"
 
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" "${wine_env[@]}" "$wine" "$@"
+relay_pid=
+relay_dir=
+stop_relay() {
+  [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null
+  [ -n "$relay_dir" ] && rm -rf "$relay_dir"
+  return 0
+}
+trap stop_relay EXIT
+trap '[ -n "${run_pid:-}" ] && kill "$run_pid" 2>/dev/null; exit 143' TERM INT
+if [ -z "${QUILLON_TLS_RELAY:-}" ] && command -v python3 >/dev/null && command -v openssl >/dev/null; then
+  relay_dir=$(mktemp -d)
+  python3 "$(dirname "$0")/tls-relay.py" "$relay_dir/port" &
+  relay_pid=$!
+  # Wait for the relay's port (bounded: 20 s in steps of 50 ms), or for it to end.
+  for _ in $(seq 400); do
+    [ -s "$relay_dir/port" ] && break
+    kill -0 "$relay_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -s "$relay_dir/port" ]; then
+    export QUILLON_TLS_RELAY="$(cat "$relay_dir/port")"
+  else
+    echo "wine-run: the TLS relay did not start; HTTPS test servers will not" >&2
+  fi
 fi
-exec "${wine_env[@]}" "$wine" "$@"
+
+run=("${wine_env[@]}" "$wine" "$@")
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  run=(xvfb-run -a -s "-screen 0 1024x768x24" "${run[@]}")
+fi
+# In the background and waited for, so that a TERM from ctest's time-out
+# reaches the trap (and the relay ends) at once.
+"${run[@]}" &
+run_pid=$!
+status=0
+wait "$run_pid" || status=$?
+exit "$status"

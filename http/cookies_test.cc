@@ -61,7 +61,7 @@ TEST(MergeCookies, ThousandsOfItems) {
     text += item;
   };
   for (int i = 0; i < kFresh; ++i) {
-    const std::string name = "c" + std::to_string(i);
+    const std::string name = std::string("c").append(std::to_string(i));
     const bool deleted = i % 100 == 7;
     add(fresh_text, name + (deleted ? "=deleted" : "=new" + std::to_string(i)));
     if (!deleted) add(expect, name + "=new" + std::to_string(i));
@@ -69,7 +69,7 @@ TEST(MergeCookies, ThousandsOfItems) {
   // Old items: half named by the reply (replaced or deleted there), half not;
   // a second item of a name the reply does not set is not carried over.
   for (int i = kFresh / 2; i < kFresh + kFresh / 2; ++i) {
-    const std::string name = "c" + std::to_string(i);
+    const std::string name = std::string("c").append(std::to_string(i));
     add(old_text, name + "=old");
     if (i % 10 == 3) add(old_text, name + "=again");
     if (i >= kFresh) add(expect, name + "=old");

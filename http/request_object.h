@@ -81,12 +81,13 @@ class RequestObject {
 // Makes a new request object; null when none can be made.
 using RequestObjectFactory = std::function<std::shared_ptr<RequestObject>()>;
 
-// A new libcurl-backed request object; null when libcurl cannot make a handle.
+// A new request object of the platform (WinHTTP on Windows, libcurl
+// elsewhere); null when none can be made.
 std::shared_ptr<RequestObject> create_request_object();
 
-// Prepares libcurl for the whole process. Call once on the main thread before
-// any worker starts; create_request_object also calls it (only the first call
-// does anything).
+// Prepares the HTTP library for the whole process (libcurl; nothing on
+// Windows). Call once on the main thread before any worker starts;
+// create_request_object also calls it (only the first call does anything).
 void http_global_init();
 
 }  // namespace quillon

@@ -19,10 +19,12 @@ if [ "${1:-}" = "--windows" ]; then
   # mingw-w64 with POSIX threads (std::thread), zlib for Windows, GoogleTest's
   # sources (built for Windows), Wine to run the Windows programs, flock and
   # timeout for the test runner, the Chinese locale's sources (the tests run
-  # Wine as a Chinese system), iconv, and Wine's own fonts (its frames' buttons).
+  # Wine as a Chinese system), iconv, Wine's own fonts (its frames' buttons),
+  # and Python and OpenSSL for the TLS relay beside the Windows tests
+  # (cmake/tls-relay.py).
   packages+=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev googletest
-    wine wine64 fonts-wine util-linux coreutils locales libc-bin
+    wine wine64 fonts-wine util-linux coreutils locales libc-bin python3 openssl
   )
 fi
 

@@ -1,15 +1,7 @@
 #include "http/testing/scripted_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <list>
@@ -17,12 +9,13 @@
 #include <thread>
 #include <vector>
 
-#include "http/testing/socket_stream.h"
-#include "text/unique_fd.h"
+#include "http/testing/socket.h"
 #include "text/ascii.h"
 
 namespace quillon::testing {
 
+using detail::SocketHandle;
+using detail::UniqueSocket;
 
 namespace {
 
@@ -51,13 +44,13 @@ std::uint64_t head_content_length(std::string_view head) {
 struct ScriptedServer::Impl {
   struct Slot {
     std::thread thread;
-    int fd = -1;        // guarded by mutex; -1 once the thread has closed it
-    bool done = false;  // guarded by mutex
+    UniqueSocket socket;  // guarded by mutex; closed by the thread when it ends
+    bool done = false;    // guarded by mutex
   };
 
   class Connection final : public ScriptedConnection {
    public:
-    Connection(Impl& server, int fd) : server_(server), fd_(fd) {}
+    Connection(Impl& server, SocketHandle socket) : server_(server), socket_(socket) {}
 
     std::string read_head() override {
       for (;;) {
@@ -91,8 +84,7 @@ struct ScriptedServer::Impl {
     bool write(std::string_view bytes) override {
       while (!bytes.empty()) {
         if (server_.stopping.load()) return false;
-        const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) continue;
+        const std::int64_t sent = detail::send_some(socket_, bytes);
         if (sent <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(sent));
       }
@@ -113,23 +105,20 @@ struct ScriptedServer::Impl {
     // Appends up to max bytes from the socket; false at end of stream.
     bool fill(std::size_t max) {
       std::vector<char> piece(std::min<std::size_t>(max, 256 * 1024));
-      for (;;) {
-        const ssize_t got = ::recv(fd_, piece.data(), piece.size(), 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0 || server_.stopping.load()) return false;
-        buffer_.append(piece.data(), static_cast<std::size_t>(got));
-        return true;
-      }
+      const std::int64_t got = detail::receive_some(socket_, piece.data(), piece.size());
+      if (got <= 0 || server_.stopping.load()) return false;
+      buffer_.append(piece.data(), static_cast<std::size_t>(got));
+      return true;
     }
 
     Impl& server_;
-    int fd_;
+    SocketHandle socket_;
     std::string buffer_;
   };
 
   Script script;
   ScriptedServerOptions options;
-  UniqueFd listener;
+  UniqueSocket listener;
   int port = 0;
   std::atomic<bool> stopping{false};
   std::mutex mutex;  // guards slots; wake waits on it
@@ -138,35 +127,17 @@ struct ScriptedServer::Impl {
   std::thread acceptor;
 
   bool listen_on_loopback() {
-    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (fd.get() < 0) return false;
-    int one = 1;
-    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    if (options.receive_buffer > 0) {
-      // Set on the listener so that accepted sockets start with it (the
-      // window is agreed during the handshake).
-      ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &options.receive_buffer, sizeof options.receive_buffer);
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
-    if (::listen(fd.get(), 64) != 0) return false;
-    socklen_t length = sizeof address;
-    if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
-    port = ntohs(address.sin_port);
-    listener = std::move(fd);
+    detail::Listener bound = detail::listen_on_loopback(0, options.receive_buffer);
+    if (!bound.socket.valid()) return false;
+    listener = std::move(bound.socket);
+    port = bound.port;
     return true;
   }
 
   void accept_loop() {
     while (!stopping.load()) {
-      pollfd waiting{listener.get(), POLLIN, 0};
-      if (::poll(&waiting, 1, kAcceptPollMs) <= 0 || stopping.load()) continue;
-      const int fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      int one = 1;
-      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      UniqueSocket accepted = detail::accept_within(listener.get(), kAcceptPollMs);
+      if (!accepted.valid() || stopping.load()) continue;
       std::lock_guard lock(mutex);
       for (auto it = slots.begin(); it != slots.end();) {
         if (it->done) {
@@ -177,24 +148,23 @@ struct ScriptedServer::Impl {
         }
       }
       Slot& slot = slots.emplace_back();
-      slot.fd = fd;
+      slot.socket = std::move(accepted);
       slot.thread = std::thread([this, s = &slot] { serve(s); });
     }
   }
 
   void serve(Slot* slot) {
-    int fd;
+    SocketHandle socket;
     {
       std::lock_guard lock(mutex);
-      fd = slot->fd;
+      socket = slot->socket.get();
     }
     if (!stopping.load()) {
-      Connection connection(*this, fd);
+      Connection connection(*this, socket);
       script(connection);
     }
     std::lock_guard lock(mutex);
-    ::close(fd);
-    slot->fd = -1;
+    slot->socket.reset();
     slot->done = true;
   }
 
@@ -204,13 +174,13 @@ struct ScriptedServer::Impl {
       stopping.store(true);
     }
     wake.notify_all();
-    if (listener.get() >= 0) ::shutdown(listener.get(), SHUT_RDWR);
+    if (listener.valid()) detail::shut_down(listener.get());
     if (acceptor.joinable()) acceptor.join();
-    listener = UniqueFd();
+    listener.reset();
     {
       std::lock_guard lock(mutex);
       for (Slot& slot : slots) {
-        if (slot.fd >= 0) ::shutdown(slot.fd, SHUT_RDWR);
+        if (slot.socket.valid()) detail::shut_down(slot.socket.get());
       }
     }
     for (Slot& slot : slots) slot.thread.join();

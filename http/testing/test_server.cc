@@ -1,31 +1,25 @@
 #include "http/testing/test_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <list>
 #include <mutex>
 #include <thread>
 
 #include "http/testing/request_reader.h"
-#include "http/testing/self_signed.h"
+#include "http/testing/socket.h"
 #include "http/testing/socket_stream.h"
-#include "text/unique_fd.h"
+#include "http/testing/tls_service.h"
 #include "text/ascii.h"
 
 namespace quillon::testing {
 
 using detail::header_lists_token;
 using detail::RequestReader;
+using detail::SocketHandle;
 using detail::Stream;
+using detail::UniqueSocket;
 
 namespace {
 
@@ -38,13 +32,6 @@ bool has_header(const Reply& reply, std::string_view name) {
 
 // Statuses whose replies never carry a body.
 bool status_has_no_body(int status) { return (status >= 100 && status < 200) || status == 204 || status == 304; }
-
-// TLS writes go through OpenSSL's socket layer, which uses plain write(): a
-// client that hangs up mid-reply would kill the process with SIGPIPE.
-void ignore_sigpipe_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
-}
 
 // How often the accept loop looks at the stop flag.
 constexpr int kAcceptPollMs = 50;
@@ -69,15 +56,15 @@ int ReceivedRequest::header_count(std::string_view name) const {
 struct TestServer::Impl {
   struct Connection {
     std::thread thread;
-    int fd = -1;        // guarded by mutex; -1 once the thread has closed it
-    bool done = false;  // guarded by mutex; set as the thread's last act
+    UniqueSocket socket;  // guarded by mutex; closed by the thread when it ends
+    bool done = false;    // guarded by mutex; set as the thread's last act
   };
 
   Handler handler;
   ServerOptions options;
-  detail::SslCtxPtr tls;
-  UniqueFd listener;
-  int port = 0;
+  std::unique_ptr<detail::TlsService> tls;
+  UniqueSocket listener;
+  int port = 0;  // the plain listener's
 
   std::atomic<bool> stopping{false};
   std::mutex mutex;  // guards connections; wake waits on it
@@ -100,32 +87,17 @@ struct TestServer::Impl {
 };
 
 bool TestServer::Impl::listen_on_loopback(std::uint16_t wanted_port) {
-  UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (fd.get() < 0) return false;
-  int one = 1;
-  ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(wanted_port);  // 0: the OS picks a free port
-  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return false;
-  if (::listen(fd.get(), 64) != 0) return false;
-  socklen_t length = sizeof address;
-  if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
-  port = ntohs(address.sin_port);
-  listener = std::move(fd);
+  detail::Listener bound = detail::listen_on_loopback(wanted_port);
+  if (!bound.socket.valid()) return false;
+  listener = std::move(bound.socket);
+  port = bound.port;
   return true;
 }
 
 void TestServer::Impl::accept_loop() {
   while (!stopping.load()) {
-    pollfd waiting{listener.get(), POLLIN, 0};
-    int ready = ::poll(&waiting, 1, kAcceptPollMs);
-    if (ready <= 0 || stopping.load()) continue;
-    int fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    UniqueSocket accepted = detail::accept_within(listener.get(), kAcceptPollMs);
+    if (!accepted.valid() || stopping.load()) continue;
 
     std::lock_guard lock(mutex);
     // Join the threads of connections that have ended, so a long-running
@@ -139,25 +111,23 @@ void TestServer::Impl::accept_loop() {
       }
     }
     Connection& connection = connections.emplace_back();
-    connection.fd = fd;
+    connection.socket = std::move(accepted);
     connection.thread = std::thread([this, c = &connection] { serve(c); });
   }
 }
 
 void TestServer::Impl::serve(Connection* connection) {
-  int fd;
+  SocketHandle socket;
   {
     std::lock_guard lock(mutex);
-    fd = connection->fd;
+    socket = connection->socket.get();
   }
   {
-    std::unique_ptr<Stream> stream =
-        tls ? detail::make_tls_stream(tls.get(), fd) : detail::make_plain_stream(fd);
+    std::unique_ptr<Stream> stream = tls ? tls->serve(socket) : detail::make_plain_stream(socket);
     if (stream && !stopping.load()) serve_requests(*stream);
   }
   std::lock_guard lock(mutex);
-  ::close(fd);
-  connection->fd = -1;
+  connection->socket.reset();
   connection->done = true;
 }
 
@@ -228,15 +198,16 @@ void TestServer::Impl::stop() {
   }
   wake.notify_all();
   // Wakes the acceptor's poll at once on Linux; the poll time-out covers the rest.
-  if (listener.get() >= 0) ::shutdown(listener.get(), SHUT_RDWR);
+  if (listener.valid()) detail::shut_down(listener.get());
   if (acceptor.joinable()) acceptor.join();
-  listener = UniqueFd();
+  listener.reset();
+  tls.reset();
   {
     // Wakes every connection thread blocked in a read or write; the threads
     // close their own descriptors, so none is reused while still in use here.
     std::lock_guard lock(mutex);
     for (auto& connection : connections) {
-      if (connection.fd >= 0) ::shutdown(connection.fd, SHUT_RDWR);
+      if (connection.socket.valid()) detail::shut_down(connection.socket.get());
     }
   }
   // No new connection can be added now that the acceptor has ended.
@@ -245,30 +216,30 @@ void TestServer::Impl::stop() {
 }
 
 TestServer::TestServer(Handler handler, ServerOptions options) : impl_(std::make_unique<Impl>()) {
-  ignore_sigpipe_once();
   impl_->handler = std::move(handler);
   impl_->options = options;
-  if (options.tls) {
-    impl_->tls = detail::make_self_signed_context();
-    if (!impl_->tls) {
-      std::fprintf(stderr, "TestServer: could not make a TLS certificate\n");
-      return;
-    }
-  }
   if (!impl_->listen_on_loopback(options.port)) {
     std::fprintf(stderr, "TestServer: could not listen on 127.0.0.1\n");
     return;
+  }
+  if (options.tls) {
+    impl_->tls = detail::start_tls_service(impl_->port);
+    if (!impl_->tls) {
+      impl_->listener.reset();
+      impl_->port = 0;
+      return;
+    }
   }
   impl_->acceptor = std::thread([impl = impl_.get()] { impl->accept_loop(); });
 }
 
 TestServer::~TestServer() { impl_->stop(); }
 
-int TestServer::port() const { return impl_->port; }
+int TestServer::port() const { return impl_->tls ? impl_->tls->port() : impl_->port; }
 
 std::string TestServer::base_url() const {
   return std::string(impl_->options.tls ? "https" : "http") + "://127.0.0.1:" +
-         std::to_string(impl_->port);
+         std::to_string(port());
 }
 
 std::vector<ReceivedRequest> TestServer::requests() const {

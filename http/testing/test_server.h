@@ -38,8 +38,13 @@ struct Reply {
 };
 
 struct ServerOptions {
-  bool tls = false;  // serve HTTPS with a fresh self-signed certificate
+  // Serve HTTPS with a fresh self-signed certificate. On Windows the TLS comes
+  // from the relay cmake/wine-run.sh starts beside the test (QUILLON_TLS_RELAY);
+  // without it the server does not start.
+  bool tls = false;
   // The port to listen on; 0 lets the OS pick a free one (what tests use).
+  // With TLS on Windows this is the plain listener behind the relay, and
+  // port() the relay's TLS port.
   std::uint16_t port = 0;
   // Keep only the first this many bytes of each request body in the record
   // and in what the handler sees (the whole body is still read, the rest in

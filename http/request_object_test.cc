@@ -1,12 +1,9 @@
-// The libcurl request object, driven through web_request against a loopback
-// TestServer: what goes on the wire and what comes back.
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
-#include <unistd.h>
-
+// The platform's request object (libcurl, or WinHTTP on Windows), driven
+// through web_request against a loopback TestServer: what goes on the wire and
+// what comes back.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,17 +33,11 @@ Reply ok_reply(std::string body = "ok", Headers headers = {}) {
   return reply;
 }
 
-// A port on 127.0.0.1 that nothing listens on: bound by the OS, then closed.
+// A port on 127.0.0.1 that nothing listens on: picked by the OS for a
+// server that has stopped again.
 int refused_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
+  testing::ScriptedServer server([](testing::ScriptedConnection&) {});
+  return server.port();
 }
 
 // A body source over a string, read in pieces of at most piece bytes; it can
@@ -83,12 +74,12 @@ class StringSource final : public BodySource {
   std::size_t position_ = 0;
 };
 
-class CurlRequestObjectTest : public ::testing::Test {
+class RequestObjectTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { http_global_init(); }
 };
 
-TEST_F(CurlRequestObjectTest, PostGoesOnTheWireAsGiven) {
+TEST_F(RequestObjectTest, PostGoesOnTheWireAsGiven) {
   TestServer server([](const ReceivedRequest&) { return ok_reply(); });
   const std::string body("a=1&b=\0\xff\r\n", 11);
   Text cookies = "sid=42; lang=zh";
@@ -117,12 +108,18 @@ TEST_F(CurlRequestObjectTest, PostGoesOnTheWireAsGiven) {
       {"Accept-Language", "zh-cn"},
       {"User-Agent", kUserAgent},
       {"Content-Type", "application/x-www-form-urlencoded"},
-      {"Content-Length", "11"},
   };
-  EXPECT_EQ(request.headers, expect) << request.head;
+  // The caller's headers in their order after Host; where the library puts
+  // the Content-Length it writes itself is its own affair (libcurl last,
+  // WinHTTP after Host).
+  Headers sent = request.headers;
+  std::erase_if(sent, [](const auto& header) { return header.first == "Content-Length"; });
+  EXPECT_EQ(sent, expect) << request.head;
+  EXPECT_EQ(request.header_count("Content-Length"), 1);
+  EXPECT_EQ(request.header("Content-Length"), "11");
 }
 
-TEST_F(CurlRequestObjectTest, AddsNothingOfItsOwnWithoutDefaults) {
+TEST_F(RequestObjectTest, AddsNothingOfItsOwnWithoutDefaults) {
   TestServer server([](const ReceivedRequest&) { return ok_reply(); });
   // Above 1 MiB libcurl would ask for "Expect: 100-continue" by default.
   const std::string big(2 * 1024 * 1024, 'b');
@@ -159,7 +156,7 @@ TEST_F(CurlRequestObjectTest, AddsNothingOfItsOwnWithoutDefaults) {
   }
 }
 
-TEST_F(CurlRequestObjectTest, LaterHeaderReplacesEarlierAndEmptyValuesGoOut) {
+TEST_F(RequestObjectTest, LaterHeaderReplacesEarlierAndEmptyValuesGoOut) {
   TestServer server([](const ReceivedRequest&) { return ok_reply(); });
   auto object = create_request_object();
   ASSERT_NE(object, nullptr);
@@ -178,7 +175,7 @@ TEST_F(CurlRequestObjectTest, LaterHeaderReplacesEarlierAndEmptyValuesGoOut) {
   EXPECT_EQ(server.requests()[0].headers, expect) << server.requests()[0].head;
 }
 
-TEST_F(CurlRequestObjectTest, HarvestsSetCookieLinesOfTheReply) {
+TEST_F(RequestObjectTest, HarvestsSetCookieLinesOfTheReply) {
   TestServer server([](const ReceivedRequest&) {
     return ok_reply("", {{"Set-Cookie", "sid=abc; path=/; HttpOnly"},
                          {"Set-Cookie", "theme=dark"},
@@ -190,7 +187,7 @@ TEST_F(CurlRequestObjectTest, HarvestsSetCookieLinesOfTheReply) {
                                 "set-cookie: lower=1\r\nContent-Length: 0\r\n"));
 }
 
-TEST_F(CurlRequestObjectTest, RedirectFollowedOrReturned) {
+TEST_F(RequestObjectTest, RedirectFollowedOrReturned) {
   TestServer server([](const ReceivedRequest& request) {
     if (request.target == "/start") {
       Reply reply = ok_reply("moved", {{"Location", "/final"}, {"Set-Cookie", "step=1; path=/"}});
@@ -226,7 +223,7 @@ TEST_F(CurlRequestObjectTest, RedirectFollowedOrReturned) {
   }
 }
 
-TEST_F(CurlRequestObjectTest, CompressedBodyComesBackUndecoded) {
+TEST_F(RequestObjectTest, CompressedBodyComesBackUndecoded) {
   const std::string gzip_body(
       "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xcb\x48\xcd\xc9\xc9\xd7\x51\x48\xaf\xca\x2c\x00"
       "\x00\x4a\x9b\xb1\x5c\x0b\x00\x00\x00",
@@ -240,7 +237,7 @@ TEST_F(CurlRequestObjectTest, CompressedBodyComesBackUndecoded) {
   EXPECT_EQ(server.requests()[0].header_count("Accept-Encoding"), 0);
 }
 
-TEST_F(CurlRequestObjectTest, HeadAsksForNoBody) {
+TEST_F(RequestObjectTest, HeadAsksForNoBody) {
   TestServer server([](const ReceivedRequest&) { return ok_reply("0123456789"); });
   WebReply reply = web_request({.url = Text(server.base_url() + "/h"), .method = 2, .timeout_seconds = 5});
   EXPECT_EQ(reply.status, 200);
@@ -250,7 +247,7 @@ TEST_F(CurlRequestObjectTest, HeadAsksForNoBody) {
   EXPECT_EQ(server.requests()[0].method, "HEAD");
 }
 
-TEST_F(CurlRequestObjectTest, TlsWithSelfSignedCertificate) {
+TEST_F(RequestObjectTest, TlsWithSelfSignedCertificate) {
   TestServer server([](const ReceivedRequest& request) { return ok_reply("secure " + request.body); },
                     {.tls = true});
   WebReply reply = web_request({.url = Text(server.base_url() + "/s"), .method = 1, .post_text = "x"});
@@ -270,7 +267,7 @@ TEST_F(CurlRequestObjectTest, TlsWithSelfSignedCertificate) {
 
 // Each way an exchange can fail without a reply, against a loopback case that
 // produces it: everything comes back empty and the reason is told apart.
-TEST_F(CurlRequestObjectTest, FailuresLeaveEverythingEmptyAndSayWhy) {
+TEST_F(RequestObjectTest, FailuresLeaveEverythingEmptyAndSayWhy) {
   TestServer stalled([](const ReceivedRequest&) {
     Reply reply;
     reply.stall = true;
@@ -318,7 +315,7 @@ TEST_F(CurlRequestObjectTest, FailuresLeaveEverythingEmptyAndSayWhy) {
   }
 }
 
-TEST_F(CurlRequestObjectTest, SlowReplyWithinTheLimitArrives) {
+TEST_F(RequestObjectTest, SlowReplyWithinTheLimitArrives) {
   TestServer server([](const ReceivedRequest&) {
     Reply reply = ok_reply("late");
     reply.delay = std::chrono::milliseconds(400);
@@ -328,7 +325,7 @@ TEST_F(CurlRequestObjectTest, SlowReplyWithinTheLimitArrives) {
   EXPECT_EQ(reply.body.str(), "late");
 }
 
-TEST_F(CurlRequestObjectTest, ProxyAndCredentialTargets) {
+TEST_F(RequestObjectTest, ProxyAndCredentialTargets) {
   // The test server stands in for the proxy: it sees the absolute address.
   TestServer proxy([](const ReceivedRequest&) { return ok_reply("via proxy"); });
   struct Case {
@@ -351,14 +348,18 @@ TEST_F(CurlRequestObjectTest, ProxyAndCredentialTargets) {
     EXPECT_EQ(reply.body.str(), "via proxy");
     auto requests = proxy.requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].target, "http://forum.invalid/page");
+    // Wine's WinHTTP names the default port in the absolute address; both
+    // forms name the same resource.
+    EXPECT_TRUE(requests[0].target == "http://forum.invalid/page" ||
+                requests[0].target == "http://forum.invalid:80/page")
+        << requests[0].target;
     EXPECT_EQ(requests[0].header("Proxy-Authorization"), c.proxy_authorization);
     EXPECT_LE(requests[0].header_count("Proxy-Authorization"), 1);
     EXPECT_EQ(requests[0].header("Authorization"), c.authorization);
   }
 }
 
-TEST_F(CurlRequestObjectTest, ReusedObjectStartsEachExchangeAfresh) {
+TEST_F(RequestObjectTest, ReusedObjectStartsEachExchangeAfresh) {
   TestServer server([](const ReceivedRequest& request) { return ok_reply("to " + request.target); });
   auto object = create_request_object();
   ASSERT_NE(object, nullptr);
@@ -374,7 +375,7 @@ TEST_F(CurlRequestObjectTest, ReusedObjectStartsEachExchangeAfresh) {
 // A streamed body reaches the wire byte for byte as a POST with an exact
 // Content-Length, neither chunked nor announced with "Expect", whatever the
 // size of the pieces the source gives.
-TEST_F(CurlRequestObjectTest, StreamedBodyGoesOnTheWireAsGiven) {
+TEST_F(RequestObjectTest, StreamedBodyGoesOnTheWireAsGiven) {
   TestServer server([](const ReceivedRequest& request) { return ok_reply("got " + std::to_string(request.body.size())); });
   std::string data(3 * 1024 * 1024 + 17, '\0');
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * 7919) >> 3);
@@ -413,7 +414,7 @@ TEST_F(CurlRequestObjectTest, StreamedBodyGoesOnTheWireAsGiven) {
 
 // A source that fails or ends before its size ends the exchange; the server
 // never sees a whole request.
-TEST_F(CurlRequestObjectTest, UnreadableSourceEndsTheExchange) {
+TEST_F(RequestObjectTest, UnreadableSourceEndsTheExchange) {
   TestServer server([](const ReceivedRequest&) { return ok_reply(); });
   const std::string data(2 * 1024 * 1024, 'd');
   struct Case {
@@ -440,7 +441,7 @@ TEST_F(CurlRequestObjectTest, UnreadableSourceEndsTheExchange) {
 }
 
 // A redirect that keeps the method (307) sends the body again from its start.
-TEST_F(CurlRequestObjectTest, StreamedBodyIsRewoundForARedirect) {
+TEST_F(RequestObjectTest, StreamedBodyIsRewoundForARedirect) {
   TestServer server([](const ReceivedRequest& request) {
     if (request.target == "/first") {
       Reply reply = ok_reply("", {{"Location", "/second"}});
@@ -462,7 +463,7 @@ TEST_F(CurlRequestObjectTest, StreamedBodyIsRewoundForARedirect) {
 
 // Progress of a slow upload: sent never goes back, the reports come no more
 // often than asked, and the last one tells the whole body.
-TEST_F(CurlRequestObjectTest, ProgressIsToldAtMostAtTheAskedRate) {
+TEST_F(RequestObjectTest, ProgressIsToldAtMostAtTheAskedRate) {
   constexpr std::size_t kBody = 4 << 20;
   testing::ScriptedServer server(
       [](testing::ScriptedConnection& c) {
