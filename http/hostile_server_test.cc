@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "http/request_object.h"
+#include "http/testing/host_system.h"
 #include "http/testing/scripted_server.h"
 #include "http/testing/test_server.h"
 #include "http/web_request.h"
@@ -88,6 +89,14 @@ std::string chunk_of(const std::string& data) {
   return size + data + "\r\n";
 }
 
+// Wine's WinHTTP reads a reply's header section inside one call with no
+// ceiling of its own (it does not know WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE)
+// and, unlike Windows, does not end that call when its request handle is
+// closed, so a header section that never ends, or trickles, holds the call
+// until the server stops.
+constexpr const char* kWineHeadersUnbounded =
+    "Wine's WinHTTP neither caps a header section nor ends a call whose handle is closed";
+
 // Replies whose size or pace is hostile, each to a plain GET.
 TEST(HostileServer, RepliesFailWithinTheirLimits) {
   struct Case {
@@ -97,6 +106,8 @@ TEST(HostileServer, RepliesFailWithinTheirLimits) {
     std::size_t expect_body;  // 0: the exchange must fail
     ExchangeFailure why;
     std::chrono::milliseconds bound;
+    // Why the case cannot end in time under Wine; null when it can.
+    const char* not_under_wine = nullptr;
   } cases[] = {
       {"endless body without a length",
        [](ScriptedConnection& c) {
@@ -135,7 +146,7 @@ TEST(HostileServer, RepliesFailWithinTheirLimits) {
        [](ScriptedConnection& c) {
          if (c.write("HTTP/1.1 200 OK\r\n")) write_forever(c, "X-Filler: " + std::string(1000, 'h') + "\r\n");
        },
-       30, 0, ExchangeFailure::kReplyTooLarge, 20s},
+       30, 0, ExchangeFailure::kReplyTooLarge, 20s, kWineHeadersUnbounded},
       {"trickling body",
        [](ScriptedConnection& c) {
          if (!c.write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n")) return;
@@ -150,7 +161,7 @@ TEST(HostileServer, RepliesFailWithinTheirLimits) {
            if (!c.write(std::string(1, byte)) || !c.pause(200ms)) return;
          }
        },
-       1, 0, ExchangeFailure::kTimedOut, 2s},
+       1, 0, ExchangeFailure::kTimedOut, 2s, kWineHeadersUnbounded},
       {"silent server", [](ScriptedConnection& c) { c.wait_for_stop(); }, 2, 0, ExchangeFailure::kTimedOut, 3s},
       {"late but whole reply",
        [](ScriptedConnection& c) {
@@ -160,6 +171,10 @@ TEST(HostileServer, RepliesFailWithinTheirLimits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
+    if (c.not_under_wine && testing::running_under_wine()) {
+      std::printf("[not under Wine] %s: %s\n", c.label, c.not_under_wine);
+      continue;
+    }
     ScriptedServer server([&c](ScriptedConnection& connection) {
       if (!connection.read_head().empty()) c.reply(connection);
     });
@@ -205,14 +220,25 @@ TEST(HostileServer, SlowUploadGoesThroughStalledUploadFails) {
     bool expect_ok;
     std::chrono::milliseconds at_least;  // shows that sending outlasted the time-out
     std::chrono::milliseconds bound;
+    const char* not_under_wine = nullptr;  // why the case cannot pass under Wine
   } cases[] = {
-      {"8 MiB upload read at 2 MiB/s", 2 << 20, true, 3s, 20s},
+      // Under Wine, Linux's socket send buffer (autotuned up to megabytes)
+      // still holds the end of the body after WinHTTP has taken all of it;
+      // WinHTTP cannot tell how much is queued, so the reply deadline starts
+      // while that tail drains at the reader's pace. Windows keeps the send
+      // backlog small.
+      {"8 MiB upload read at 2 MiB/s", 2 << 20, true, 3s, 20s,
+       "Linux's send buffer under Wine holds seconds of this upload after WinHTTP took it"},
       // The stall limit counts from the last byte the peer took; a receiver
       // that frees a little room once more restarts it.
       {"upload never read", 0, false, 1s, 4s},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
+    if (c.not_under_wine && testing::running_under_wine()) {
+      std::printf("[not under Wine] %s: %s\n", c.label, c.not_under_wine);
+      continue;
+    }
     ScriptedServer server(
         [&c](ScriptedConnection& connection) {
           const std::string head = connection.read_head();

@@ -686,7 +686,16 @@ class WinHttpRequestObject final : public RequestObject {
       if (Clock::now() >= deadline) return ExchangeFailure::kTimedOut;
       // One byte more than the ceiling allows shows a body beyond it.
       const std::size_t room = kBodyCeiling - std::min(body_.size(), kBodyCeiling) + 1;
-      const std::size_t want = std::min(kReadPiece, room);
+      // Waits for bytes to arrive (bounded by the deadline), then reads only
+      // those: a read of more than has arrived may wait for all of it.
+      limit_receiving(request.get(), deadline);
+      DWORD available = 0;
+      if (!WinHttpQueryDataAvailable(request.get(), &available)) {
+        return watch.fired() ? ExchangeFailure::kTimedOut : failure_of_error(GetLastError());
+      }
+      if (watch.fired()) return ExchangeFailure::kTimedOut;
+      if (available == 0) break;
+      const std::size_t want = std::min({kReadPiece, room, static_cast<std::size_t>(available)});
       const std::size_t used = body_.size();
       if (used + want > body_.capacity()) {
         const std::size_t need = used + want;
@@ -694,7 +703,6 @@ class WinHttpRequestObject final : public RequestObject {
                                              : kBodyCeiling + 1);
       }
       body_.resize(used + want);
-      limit_receiving(request.get(), deadline);
       DWORD got = 0;
       const BOOL ok = WinHttpReadData(request.get(), body_.data() + used, static_cast<DWORD>(want), &got);
       body_.resize(used + (ok ? got : 0));
