@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "http/request_object.h"
+#include "http/testing/host_system.h"
 #include "http/testing/scripted_server.h"
 #include "http/testing/test_server.h"
 #include "http/web_request.h"
@@ -185,6 +186,31 @@ TEST_F(RequestObjectTest, HarvestsSetCookieLinesOfTheReply) {
   EXPECT_EQ(reply.cookies, Text("sid=abc; theme=dark"));
   EXPECT_EQ(reply.headers, Text("Set-Cookie: sid=abc; path=/; HttpOnly\r\nSet-Cookie: theme=dark\r\n"
                                 "set-cookie: lower=1\r\nContent-Length: 0\r\n"));
+}
+
+// Header values beyond ASCII (code page 936 text, any byte above 0x7f) go
+// out and come back byte for byte, in both directions.
+TEST_F(RequestObjectTest, HeaderBytesBeyondAsciiCrossUnchanged) {
+  if (testing::running_under_wine()) {
+    GTEST_SKIP() << "Wine's WinHTTP converts header text as UTF-8 both ways: bytes above 0x7f go out as "
+                    "two-byte sequences and come back as '?'";
+  }
+  // "中文" in code page 936, then every byte from 0x80 to 0xff.
+  std::string value = "\xd6\xd0\xce\xc4 ";
+  for (int byte = 0x80; byte <= 0xff; ++byte) value.push_back(static_cast<char>(byte));
+  TestServer server([&](const ReceivedRequest& request) {
+    return ok_reply("ok", {{"X-Echo", request.header("X-Name")}});
+  });
+  auto object = create_request_object();
+  ASSERT_NE(object, nullptr);
+  object->Open("GET", Text(server.base_url() + "/h"), false);
+  object->SetRequestHeader("X-Name", Text(std::string_view(value)));
+  object->Send(Text());
+  EXPECT_EQ(object->Status(), 200);
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].header("X-Name"), value);
+  const std::string headers = object->GetAllResponseHeaders().str();
+  EXPECT_NE(headers.find("X-Echo: " + value + "\r\n"), std::string::npos) << headers;
 }
 
 TEST_F(RequestObjectTest, RedirectFollowedOrReturned) {
