@@ -25,9 +25,13 @@
 //  - No content decoding (WinHTTP's decompression stays off), no cookies of
 //    WinHTTP's own, no automatic authentication.
 //  - Headers go out as given, in the order first set; setting a name again
-//    (ASCII case ignored) replaces its value in place. WinHTTP represents
-//    header text as ISO-8859-1 characters, so each byte becomes one UTF-16 unit
-//    and back again: header bytes (code page 936 included) cross unchanged.
+//    (ASCII case ignored) replaces its value in place. Header text crosses
+//    WinHTTP one byte to one UTF-16 unit (ISO-8859-1), the way Windows' HTTP
+//    clients represent it, so that bytes of any code page pass as they are;
+//    Wine's WinHTTP converts header text as UTF-8 instead, so there bytes
+//    above 0x7f do not. WinHTTP adds Host and Content-Length itself; keep-alive
+//    is off (one session per exchange), which also keeps it from adding a
+//    Connection line.
 //  - SetCredentials: server credentials go out as "Authorization: Basic" with
 //    the first request; proxy credentials as "Proxy-Authorization: Basic" to a
 //    plain-HTTP proxy (a caller's line of that name is then left out) and

@@ -1,12 +1,5 @@
 #include "http/testing/test_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <openssl/ssl.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -15,80 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "http/testing/raw_client.h"
+
 namespace quillon::testing {
 namespace {
-
-// A blocking client socket with a 10 s receive limit, so no test can hang on
-// a server that does not answer.
-class RawClient {
- public:
-  explicit RawClient(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval limit{10, 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~RawClient() { ::close(fd_); }
-  RawClient(const RawClient&) = delete;
-  RawClient& operator=(const RawClient&) = delete;
-
-  bool connected() const { return connected_; }
-  int fd() const { return fd_; }
-
-  bool send_all(std::string_view data) {
-    while (!data.empty()) {
-      ssize_t n = ::send(fd_, data.data(), data.size(), MSG_NOSIGNAL);
-      if (n <= 0) return false;
-      data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-
-  // Reads until the buffer holds `until` (returns everything read up to and
-  // including it) or the stream ends; empty when neither happens in time.
-  std::string read_until(std::string_view until) {
-    for (;;) {
-      std::size_t at = buffer_.find(until);
-      if (at != std::string::npos) {
-        std::string out = buffer_.substr(0, at + until.size());
-        buffer_.erase(0, at + until.size());
-        return out;
-      }
-      char piece[4096];
-      ssize_t n = ::recv(fd_, piece, sizeof piece, 0);
-      if (n <= 0) return {};
-      buffer_.append(piece, static_cast<std::size_t>(n));
-    }
-  }
-
-  // Reads exactly count more bytes; fewer when the stream ends first.
-  std::string read_count(std::size_t count) {
-    while (buffer_.size() < count) {
-      char piece[4096];
-      ssize_t n = ::recv(fd_, piece, sizeof piece, 0);
-      if (n <= 0) break;
-      buffer_.append(piece, static_cast<std::size_t>(n));
-    }
-    std::string out = buffer_.substr(0, count);
-    buffer_.erase(0, out.size());
-    return out;
-  }
-
-  // True when the server closes the connection (before the receive limit).
-  bool sees_close() {
-    char piece[256];
-    return buffer_.empty() && ::recv(fd_, piece, sizeof piece, 0) == 0;
-  }
-
- private:
-  int fd_ = -1;
-  bool connected_ = false;
-  std::string buffer_;
-};
 
 Reply echo_body(const ReceivedRequest& request) {
   Reply reply;
@@ -315,39 +238,6 @@ TEST(TestServer, StopsWhileAConnectionStallsOrIsIdle) {
     ASSERT_EQ(server.requests().size(), 1u);
   }  // the destructor must return although both clients keep their sockets open
   EXPECT_TRUE(stalled_client->sees_close());
-}
-
-TEST(TestServer, ServesTlsWithASelfSignedCertificate) {
-  TestServer server(echo_body, {.tls = true});
-  EXPECT_EQ(server.base_url(), "https://127.0.0.1:" + std::to_string(server.port()));
-  RawClient client(server.port());
-  ASSERT_TRUE(client.connected());
-
-  SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
-  SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
-  SSL* ssl = SSL_new(ctx);
-  SSL_set_fd(ssl, client.fd());
-  ASSERT_EQ(SSL_connect(ssl), 1);
-  X509* cert = SSL_get1_peer_certificate(ssl);
-  ASSERT_NE(cert, nullptr);
-  // Self-signed: subject and issuer are the same name.
-  EXPECT_EQ(X509_NAME_cmp(X509_get_subject_name(cert), X509_get_issuer_name(cert)), 0);
-  X509_free(cert);
-
-  std::string request = "POST /s HTTP/1.1\r\nContent-Length: 2\r\n\r\nhi";
-  ASSERT_EQ(SSL_write(ssl, request.data(), static_cast<int>(request.size())), static_cast<int>(request.size()));
-  std::string reply;
-  char piece[1024];
-  while (reply.find("\r\n\r\nhi") == std::string::npos) {
-    int n = SSL_read(ssl, piece, sizeof piece);
-    if (n <= 0) break;
-    reply.append(piece, static_cast<std::size_t>(n));
-  }
-  EXPECT_EQ(reply, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhi");
-  SSL_free(ssl);
-  SSL_CTX_free(ctx);
-  ASSERT_EQ(server.requests().size(), 1u);
-  EXPECT_EQ(server.requests()[0].body, "hi");
 }
 
 }  // namespace
