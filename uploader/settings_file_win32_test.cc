@@ -244,10 +244,13 @@ TEST(SettingsFileWin32Reliability, KilledSaveLeavesAllOldOrAllNew) {
     // little more, so that it is ended at a different point of a save each
     // round.
     const auto wait_until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (read_file_bytes(name) == old_bytes && std::chrono::steady_clock::now() < wait_until) {
+    while (std::chrono::steady_clock::now() < wait_until) {
+      if (read_file_bytes(name) != old_bytes) {
+        ++saving_rounds;
+        break;
+      }
       ::Sleep(1);
     }
-    if (read_file_bytes(name) != old_bytes) ++saving_rounds;
     ::Sleep(random() % 20);
     child.terminate();
     const std::string after = read_file_bytes(name);
