@@ -20,11 +20,11 @@ if [ "${1:-}" = "--windows" ]; then
   # sources (built for Windows), Wine to run the Windows programs, flock and
   # timeout for the test runner, the Chinese locale's sources (the tests run
   # Wine as a Chinese system), iconv, Wine's own fonts (its frames' buttons),
-  # and Python and OpenSSL for the TLS relay beside the Windows tests
-  # (cmake/tls-relay.py).
+  # Python and OpenSSL for the TLS relay beside the Windows tests
+  # (cmake/tls-relay.py), and zip for the package.
   packages+=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev googletest
-    wine wine64 fonts-wine util-linux coreutils locales libc-bin python3 openssl
+    wine wine64 fonts-wine util-linux coreutils locales libc-bin python3 openssl zip
   )
 fi
 
