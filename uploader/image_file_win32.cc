@@ -61,13 +61,17 @@ ImageFile ImageFile::open(const std::filesystem::path& path) {
   ImageFile image;
   if (path.empty()) return image;
   // A folder is told apart before opening (CreateFileW would only say that
-  // access is denied); the checks on the open handle are the ones that count.
+  // access is denied), and a missing file needs no open; the checks on the
+  // open handle are the ones that count. Pipes and devices may have no
+  // attributes to read: they are opened and then refused for their kind.
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    image.failure_ = failure_of_error(::GetLastError());
-    return image;
-  }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    const ImageFailure failure = failure_of_error(::GetLastError());
+    if (failure == ImageFailure::kMissing) {
+      image.failure_ = failure;
+      return image;
+    }
+  } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     image.failure_ = ImageFailure::kDirectory;
     return image;
   }

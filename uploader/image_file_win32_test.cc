@@ -120,7 +120,7 @@ TEST(ImageFileWin32, RefusesPipesAndDevices) {
     const auto start = std::chrono::steady_clock::now();
     const ImageFile image = ImageFile::open(c.path);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_NE(image.failure(), ImageFailure::kNone);
+    EXPECT_EQ(image.failure(), ImageFailure::kNotRegular);
     EXPECT_EQ(image.size(), 0);
     char byte = 0;
     EXPECT_EQ(image.read_at(0, &byte, 1), 0);
