@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 namespace quillon {
 namespace {
 
+using testing::read_file_bytes;
 using testing::TempDir;
 using testing::write_file_bytes;
 
@@ -207,24 +209,34 @@ TEST(UploadBody, BodyBeyondTheLargestValueIsTooLarge) {
 
 // The file changes between two reads of the send: the source fails (-1) with
 // kChanged, and goes on failing; a rewind starts over but the file stays
-// changed.
+// changed. Where the held image keeps writers out (Windows), appending and
+// cutting are refused instead, and the send goes on to the end.
 TEST(UploadBody, FileChangedWhileItIsSentFailsTheSource) {
-  using Change = void (*)(const std::string&);
+  // Each change says whether it went through.
+  using Change = bool (*)(const std::string&);
   const struct {
     const char* label;
     Change change;
-    bool writes_data;  // refused where the held image keeps writers out
+    bool writes_data;
   } cases[] = {
       {"appended to",
-       [](const std::string& name) { std::ofstream(name, std::ios::binary | std::ios::app) << "more"; },
+       [](const std::string& name) {
+         std::ofstream out(name, std::ios::binary | std::ios::app);
+         return static_cast<bool>(out << "more" << std::flush);
+       },
        true},
-      {"cut short", [](const std::string& name) { std::filesystem::resize_file(name, 1000); }, true},
-      {"rewritten in place",
-       [](const std::string& name) { ASSERT_TRUE(testing::move_write_time_back(name)); }, false},
+      {"cut short",
+       [](const std::string& name) {
+         std::error_code error;
+         std::filesystem::resize_file(name, 1000, error);
+         return !error;
+       },
+       true},
+      {"rewritten in place", [](const std::string& name) { return testing::move_write_time_back(name); },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    if (c.writes_data && testing::held_image_refuses_writers()) continue;
     TempDir dir;
     const std::string name = dir.file("image.png");
     write_file_bytes(name, std::string(256 * 1024, 'p'));
@@ -232,7 +244,15 @@ TEST(UploadBody, FileChangedWhileItIsSentFailsTheSource) {
     UploadBody body(fill_upload_template(Text("%61"), Text("T"), Text("png")), image);
     std::string piece(64 * 1024, '\0');
     ASSERT_EQ(body.read(piece.data(), piece.size()), static_cast<std::int64_t>(piece.size()));
-    c.change(name);
+    const bool refused = c.writes_data && testing::held_image_refuses_writers();
+    ASSERT_EQ(c.change(name), !refused);
+    if (refused) {
+      const std::string rest = read_all(body, piece.size());
+      EXPECT_EQ(static_cast<std::int64_t>(piece.size() + rest.size()), body.size());
+      EXPECT_EQ(body.failure(), ImageFailure::kNone);
+      EXPECT_EQ(read_file_bytes(name), std::string(256 * 1024, 'p'));
+      continue;
+    }
     EXPECT_EQ(body.read(piece.data(), piece.size()), -1);
     EXPECT_EQ(body.failure(), ImageFailure::kChanged);
     EXPECT_EQ(body.read(piece.data(), piece.size()), -1);
