@@ -34,6 +34,7 @@ using testing::ScriptedConnection;
 using testing::ScriptedServer;
 using Clock = std::chrono::steady_clock;
 
+#ifndef QUILLON_SANITIZED
 // Mapped memory of this process from /proc/self/status, in MiB; -1 when the
 // line is missing.
 double status_mib(const char* key) {
@@ -53,7 +54,6 @@ void write_forever(ScriptedConnection& connection, const std::string& block) {
 
 const std::string kBlock(64 * 1024, 'x');
 
-#ifndef QUILLON_SANITIZED
 // Runs body in a child process and returns its exit status; the child is
 // killed when it has not ended within the bound.
 int run_in_child(const std::function<int()>& body, std::chrono::seconds bound) {
