@@ -201,7 +201,6 @@ void TestServer::Impl::stop() {
   if (listener.valid()) detail::shut_down(listener.get());
   if (acceptor.joinable()) acceptor.join();
   listener.reset();
-  tls.reset();
   {
     // Wakes every connection thread blocked in a read or write; the threads
     // close their own descriptors, so none is reused while still in use here.
@@ -213,6 +212,8 @@ void TestServer::Impl::stop() {
   // No new connection can be added now that the acceptor has ended.
   for (auto& connection : connections) connection.thread.join();
   connections.clear();
+  // The connection threads used it until they ended.
+  tls.reset();
 }
 
 TestServer::TestServer(Handler handler, ServerOptions options) : impl_(std::make_unique<Impl>()) {
