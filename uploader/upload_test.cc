@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -463,17 +464,20 @@ TEST(UploadReply, EachReplyTakesItsPath) {
 // The file is cut short after it was opened and before it is sent (while the
 // profile page is fetched): the upload's request ends unsent.
 TEST(UploadChangingFile, FileCutShortBeforeItIsSentFailsTheUpload) {
-  if (testing::held_image_refuses_writers()) {
-    GTEST_SKIP() << "the held image cannot be cut here (image_file_win32_test)";
-  }
+  // Where the held image keeps writers out (Windows), the cut is refused and
+  // the whole file goes up instead.
+  const bool refused = testing::held_image_refuses_writers();
   TempDir dir;
   const std::string name = dir.file("growing.png");
   write_file_bytes(name, std::string(64 * 1024, 'p'));
   bool upload_seen = false;
+  bool cut = false;
   TestServer site([&](const ReceivedRequest& request) {
     Reply reply;
     if (request.target == kProfileTarget) {
-      std::filesystem::resize_file(name, 1000);
+      std::error_code error;
+      std::filesystem::resize_file(name, 1000, error);
+      cut = !error;
       reply.body = "var UserUploadsDir = '/u/ab'; var Ticket = 'tk';";
     } else {
       upload_seen = true;
@@ -485,6 +489,13 @@ TEST(UploadChangingFile, FileCutShortBeforeItIsSentFailsTheUpload) {
   window.set_field_text(kSiteBox, Text(site.base_url()));
   window.set_field_text(kFileBox, Text(name));
   upload_image(window);
+  EXPECT_EQ(cut, !refused);
+  if (refused) {
+    EXPECT_TRUE(upload_seen);
+    EXPECT_TRUE(window.notices().empty());
+    EXPECT_EQ(window.statuses(), TextList{kUploadSucceeded});
+    return;
+  }
   EXPECT_FALSE(upload_seen);
   EXPECT_EQ(window.notices(), TextList{text_concat(kUploadFailed, Text(kChangedWhileRead + name))});
   EXPECT_EQ(window.clipboard_writes(), TextList{Text()});
