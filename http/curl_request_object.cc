@@ -59,18 +59,13 @@
 #include <vector>
 
 #include "http/curl_handles.h"
-#include "http/request_object.h"
+#include "http/request_object_base.h"
 #include "text/ascii.h"
 
 namespace quillon {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr long kMaxRedirects = 10;
-constexpr std::int64_t kDefaultConnectMs = 60000;
-constexpr std::int64_t kDefaultStallMs = 30000;
-constexpr std::int64_t kDefaultReplyMs = 30000;
 // Longest wait for socket activity before the limits are looked at again.
 constexpr std::chrono::milliseconds kLongestWait{1000};
 // How often the send queue is looked at while it drains.
@@ -87,92 +82,17 @@ constexpr auto kHeaderCeiling = static_cast<std::size_t>(kMaxReplyHeaders);
 constexpr std::size_t kLibcurlHeaderLimit = 300 * 1024;
 constexpr std::size_t kLongestHeaderLine = 100 * 1024;
 
-class CurlRequestObject final : public RequestObject {
+class CurlRequestObject final : public RequestObjectBase {
  public:
   CurlRequestObject(detail::CurlEasy easy, detail::CurlMulti multi)
       : easy_(std::move(easy)), multi_(std::move(multi)) {}
 
-  void SetTimeouts(std::int32_t resolve_ms, std::int32_t connect_ms, std::int32_t send_ms,
-                   std::int32_t receive_ms) override {
-    connect_ms_ = std::int64_t{std::max(resolve_ms, 0)} + std::max(connect_ms, 0);
-    stall_ms_ = std::max(send_ms, 0);
-    reply_ms_ = std::max(receive_ms, 0);
-  }
-
-  void SetProxy(std::int32_t setting, const Text& server) override {
-    proxy_ = setting == kProxyNamedServer ? server.str() : std::string();
-  }
-
-  void Open(const Text& method, const Text& url, bool /*asynchronous: always synchronous*/) override {
-    method_ = method.str();
-    url_ = url.str();
-    headers_.clear();
-    clear_reply();
-  }
-
-  void Option(std::int32_t index, std::int32_t value) override {
-    if (index == kOptionRedirects) follow_redirects_ = value != 0;
-    if (index == kOptionIgnoreCertificateErrors) {
-      verify_peer_ = (value & kIgnoreIssuerUsageDateErrors) == 0;
-      verify_host_ = (value & kIgnoreNameMismatch) == 0;
-    }
-  }
-
-  void SetCredentials(const Text& user, const Text& password, std::int32_t target) override {
-    Credentials& credentials = target == kCredentialsForProxy ? proxy_credentials_ : server_credentials_;
-    credentials = {true, user.str(), password.str()};
-  }
-
-  void SetRequestHeader(const Text& name, const Text& value) override {
-    if (name.empty()) return;
-    for (auto& header : headers_) {
-      if (equals_ignore_ascii_case(header.first, name.view())) {
-        header = {name.str(), value.str()};
-        return;
-      }
-    }
-    headers_.emplace_back(name.str(), value.str());
-  }
-
-  void Send(const Bytes& body) override { perform({body.view(), nullptr}); }
-  void Send(const Text& body) override { perform({body.view(), nullptr}); }
-  void Send(BodySource& source) override { perform({{}, &source}); }
-
-  void SetProgress(ProgressCallback callback, std::chrono::milliseconds interval) override {
-    progress_ = std::move(callback);
-    progress_interval_ = interval;
-  }
-
-  Bytes ResponseBody() override {
-    Bytes body(std::move(body_));
-    body_ = std::string();
-    return body;
-  }
-  Text GetAllResponseHeaders() override { return Text(std::string_view(reply_headers_)); }
-  std::int32_t Status() override { return status_; }
-  Text StatusText() override { return Text(std::string_view(status_text_)); }
-  ExchangeFailure Failure() override { return failure_; }
-
  private:
-  struct Credentials {
-    bool given = false;
-    std::string user;
-    std::string password;
-  };
-
-  void clear_reply() {
-    body_ = std::string();
-    reply_headers_ = std::string();
-    status_text_.clear();
-    status_ = 0;
+  void clear_reply() override {
+    RequestObjectBase::clear_reply();
     header_bytes_ = 0;
     in_header_section_ = false;
     callback_failure_ = ExchangeFailure::kNone;
-  }
-
-  bool has_header(std::string_view name) const {
-    return std::any_of(headers_.begin(), headers_.end(),
-                       [&](const auto& header) { return equals_ignore_ascii_case(header.first, name); });
   }
 
   // Builds the header list: the caller's headers, then empty lines that stop
@@ -192,12 +112,6 @@ class CurlRequestObject final : public RequestObject {
     if (sends_body && !has_header("Content-Type") && !list.append("Content-Type:")) return false;
     return true;
   }
-
-  // The body of one Send: bytes in the caller's buffer, or a source.
-  struct RequestBody {
-    std::string_view bytes;
-    BodySource* source;
-  };
 
   bool sends_body(const RequestBody& body) const {
     return method_ != "HEAD" && (method_ == "POST" || !body.bytes.empty() || body.source != nullptr);
@@ -255,8 +169,10 @@ class CurlRequestObject final : public RequestObject {
 
     set(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, follow_redirects_ ? 1L : 0L));
     set(curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects));
-    set(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verify_peer_ ? 1L : 0L));
-    set(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, verify_host_ ? 2L : 0L));
+    const bool verify_peer = (ignore_certificate_errors_ & kIgnoreIssuerUsageDateErrors) == 0;
+    const bool verify_host = (ignore_certificate_errors_ & kIgnoreNameMismatch) == 0;
+    set(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verify_peer ? 1L : 0L));
+    set(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, verify_host ? 2L : 0L));
 
     if (proxy_credentials_.given) {
       set(curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxy_credentials_.user.c_str()));
@@ -283,7 +199,7 @@ class CurlRequestObject final : public RequestObject {
     return ok;
   }
 
-  void perform(const RequestBody& body) {
+  void perform(const RequestBody& body) override {
     clear_reply();
     failure_ = ExchangeFailure::kOther;
     if (!easy_ || !multi_ || url_.empty() || method_.empty()) return;
@@ -438,36 +354,6 @@ class CurlRequestObject final : public RequestObject {
     }
     return failure_of(curl, result);
   }
-
-  // Tells the progress callback how much of the request body has left, at
-  // most once per interval, and once that all of it has.
-  class Progress {
-   public:
-    explicit Progress(const CurlRequestObject& owner) : owner_(owner) {}
-
-    void tell(curl_off_t sent, curl_off_t total, Clock::time_point now) {
-      if (!owner_.progress_ || total <= 0 || sent < 0) return;
-      if (told_ && (sent == last_sent_ || now < last_told_ + owner_.progress_interval_)) return;
-      if (sent >= total) return tell_all(total);
-      told_ = true;
-      last_sent_ = sent;
-      last_told_ = now;
-      owner_.progress_(sent, total);
-    }
-
-    void tell_all(curl_off_t total) {
-      if (!owner_.progress_ || total <= 0 || all_told_) return;
-      all_told_ = true;
-      owner_.progress_(total, total);
-    }
-
-   private:
-    const CurlRequestObject& owner_;
-    bool told_ = false;
-    bool all_told_ = false;
-    curl_off_t last_sent_ = -1;
-    Clock::time_point last_told_{};
-  };
 
   // Gives libcurl the next piece of the source; a failing source, or one
   // that ends before (or runs past) its size, aborts the transfer.
@@ -636,36 +522,16 @@ class CurlRequestObject final : public RequestObject {
   // its cached connections.
   std::vector<curl_socket_t> sockets_;
   detail::CurlMulti multi_;
-  std::string method_;
-  std::string url_;
-  std::string proxy_;
-  std::int64_t connect_ms_ = kDefaultConnectMs;
-  std::int64_t stall_ms_ = kDefaultStallMs;
-  std::int64_t reply_ms_ = kDefaultReplyMs;
-  bool follow_redirects_ = true;
-  bool verify_peer_ = true;
-  bool verify_host_ = true;
-  Credentials proxy_credentials_;
-  Credentials server_credentials_;
-  std::vector<std::pair<std::string, std::string>> headers_;
-
-  std::string body_;
-  std::string reply_headers_;
-  std::string status_text_;
-  std::int32_t status_ = 0;
   std::size_t header_bytes_ = 0;   // of the current reply's header section
   bool in_header_section_ = false;  // between a status line and its blank line
   int reply_status_ = 0;             // of the reply whose header section is read
   std::int64_t announced_length_ = -1;  // its Content-Length; -1 when none
   // Why a callback refused data in the current transfer; kNone when none did.
   ExchangeFailure callback_failure_ = ExchangeFailure::kNone;
-  ExchangeFailure failure_ = ExchangeFailure::kNone;  // of the last Send
   // The source of the Send in progress, its size and the bytes read from it.
   BodySource* source_ = nullptr;
   std::int64_t source_size_ = 0;
   std::int64_t source_read_ = 0;
-  ProgressCallback progress_;
-  std::chrono::milliseconds progress_interval_{100};
 };
 
 }  // namespace

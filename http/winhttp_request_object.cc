@@ -59,7 +59,7 @@
 #include <utility>
 #include <vector>
 
-#include "http/request_object.h"
+#include "http/request_object_base.h"
 #include "http/winhttp_handles.h"
 #include "text/ascii.h"
 #include "text/encoders.h"
@@ -70,9 +70,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kMaxRedirects = 10;
-constexpr std::int64_t kDefaultConnectMs = 60000;
-constexpr std::int64_t kDefaultStallMs = 30000;
-constexpr std::int64_t kDefaultReplyMs = 30000;
 // The request body goes out in writes of at most this size, so the send
 // limit of one write is a stall limit.
 constexpr std::size_t kWritePiece = 64 * 1024;
@@ -279,109 +276,8 @@ std::optional<Address> crack(const std::string& url) {
   return address;
 }
 
-class WinHttpRequestObject final : public RequestObject {
- public:
-  void SetTimeouts(std::int32_t resolve_ms, std::int32_t connect_ms, std::int32_t send_ms,
-                   std::int32_t receive_ms) override {
-    connect_ms_ = std::int64_t{std::max(resolve_ms, 0)} + std::max(connect_ms, 0);
-    stall_ms_ = std::max(send_ms, 0);
-    reply_ms_ = std::max(receive_ms, 0);
-  }
-
-  void SetProxy(std::int32_t setting, const Text& server) override {
-    proxy_ = setting == kProxyNamedServer ? server : Text();
-  }
-
-  void Open(const Text& method, const Text& url, bool /*asynchronous: always synchronous*/) override {
-    method_ = method.str();
-    url_ = url.str();
-    headers_.clear();
-    clear_reply();
-  }
-
-  void Option(std::int32_t index, std::int32_t value) override {
-    if (index == kOptionRedirects) follow_redirects_ = value != 0;
-    if (index == kOptionIgnoreCertificateErrors) ignore_certificate_errors_ = value;
-  }
-
-  void SetCredentials(const Text& user, const Text& password, std::int32_t target) override {
-    Credentials& credentials = target == kCredentialsForProxy ? proxy_credentials_ : server_credentials_;
-    credentials = {true, user, password};
-  }
-
-  void SetRequestHeader(const Text& name, const Text& value) override {
-    if (name.empty()) return;
-    for (auto& header : headers_) {
-      if (equals_ignore_ascii_case(header.first, name.view())) {
-        header = {name.str(), value.str()};
-        return;
-      }
-    }
-    headers_.emplace_back(name.str(), value.str());
-  }
-
-  void Send(const Bytes& body) override { perform({body.view(), nullptr}); }
-  void Send(const Text& body) override { perform({body.view(), nullptr}); }
-  void Send(BodySource& source) override { perform({{}, &source}); }
-
-  void SetProgress(ProgressCallback callback, std::chrono::milliseconds interval) override {
-    progress_ = std::move(callback);
-    progress_interval_ = interval;
-  }
-
-  Bytes ResponseBody() override {
-    Bytes body(std::move(body_));
-    body_ = std::string();
-    return body;
-  }
-  Text GetAllResponseHeaders() override { return Text(std::string_view(reply_headers_)); }
-  std::int32_t Status() override { return status_; }
-  Text StatusText() override { return Text(std::string_view(status_text_)); }
-  ExchangeFailure Failure() override { return failure_; }
-
+class WinHttpRequestObject final : public RequestObjectBase {
  private:
-  struct Credentials {
-    bool given = false;
-    Text user;
-    Text password;
-  };
-
-  // Tells the progress callback how much of the request body has left, at
-  // most once per interval, and once that all of it has.
-  class Progress {
-   public:
-    explicit Progress(const WinHttpRequestObject& owner) : owner_(owner) {}
-
-    void tell(std::int64_t sent, std::int64_t total, Clock::time_point now) {
-      if (!owner_.progress_ || total <= 0 || sent < 0) return;
-      if (told_ && (sent == last_sent_ || now < last_told_ + owner_.progress_interval_)) return;
-      if (sent >= total) return tell_all(total);
-      told_ = true;
-      last_sent_ = sent;
-      last_told_ = now;
-      owner_.progress_(sent, total);
-    }
-
-    void tell_all(std::int64_t total) {
-      if (!owner_.progress_ || total <= 0 || all_told_) return;
-      all_told_ = true;
-      owner_.progress_(total, total);
-    }
-
-   private:
-    const WinHttpRequestObject& owner_;
-    bool told_ = false;
-    bool all_told_ = false;
-    std::int64_t last_sent_ = -1;
-    Clock::time_point last_told_{};
-  };
-
-  // The body of one Send: bytes in the caller's buffer, or a source.
-  struct RequestBody {
-    std::string_view bytes;
-    BodySource* source;
-  };
-
   // Where one exchange stands across its redirects.
   struct Exchange {
     std::string url;
@@ -394,14 +290,7 @@ class WinHttpRequestObject final : public RequestObject {
   // How one request of the exchange ended.
   enum class Step { kReply, kRedirect, kFailed };
 
-  void clear_reply() {
-    body_ = std::string();
-    reply_headers_ = std::string();
-    status_text_.clear();
-    status_ = 0;
-  }
-
-  void perform(const RequestBody& body) {
+  void perform(const RequestBody& body) override {
     clear_reply();
     failure_ = ExchangeFailure::kOther;
     if (url_.empty() || method_.empty()) return;
@@ -595,11 +484,6 @@ class WinHttpRequestObject final : public RequestObject {
     return "Basic " + base64_encode(Bytes(credentials.user.str() + ":" + credentials.password.str())).str();
   }
 
-  bool has_header(std::string_view name) const {
-    return std::any_of(headers_.begin(), headers_.end(),
-                       [&](const auto& header) { return equals_ignore_ascii_case(header.first, name); });
-  }
-
   // The request's header lines for WinHTTP, CR LF separated: the caller's, in
   // order, then the credentials.
   std::wstring header_block(const Address& address) const {
@@ -751,25 +635,6 @@ class WinHttpRequestObject final : public RequestObject {
     return bytes_of_latin1(units);
   }
 
-  std::string method_;
-  std::string url_;
-  Text proxy_;
-  std::int64_t connect_ms_ = kDefaultConnectMs;
-  std::int64_t stall_ms_ = kDefaultStallMs;
-  std::int64_t reply_ms_ = kDefaultReplyMs;
-  bool follow_redirects_ = true;
-  std::int32_t ignore_certificate_errors_ = 0;
-  Credentials proxy_credentials_;
-  Credentials server_credentials_;
-  std::vector<std::pair<std::string, std::string>> headers_;
-
-  std::string body_;
-  std::string reply_headers_;
-  std::string status_text_;
-  std::int32_t status_ = 0;
-  ExchangeFailure failure_ = ExchangeFailure::kNone;  // of the last Send
-  ProgressCallback progress_;
-  std::chrono::milliseconds progress_interval_{100};
 };
 
 }  // namespace
