@@ -8,13 +8,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "http/testing/process_status.h"
 #include "http/testing/scripted_server.h"
 #include "http/web_request.h"
 
@@ -32,20 +32,10 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ScriptedConnection;
 using testing::ScriptedServer;
+using testing::status_mib;
 using Clock = std::chrono::steady_clock;
 
 #ifndef QUILLON_SANITIZED
-// Mapped memory of this process from /proc/self/status, in MiB; -1 when the
-// line is missing.
-double status_mib(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::string(key).size())) / 1024.0;
-  }
-  return -1;
-}
-
 // Writes the block again and again until the peer goes.
 void write_forever(ScriptedConnection& connection, const std::string& block) {
   while (connection.write(block)) {

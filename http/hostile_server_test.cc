@@ -16,6 +16,7 @@
 
 #include "http/request_object.h"
 #include "http/testing/host_system.h"
+#include "http/testing/process_status.h"
 #include "http/testing/scripted_server.h"
 #include "http/testing/test_server.h"
 #include "http/web_request.h"
@@ -26,20 +27,10 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ScriptedConnection;
 using testing::ScriptedServer;
+using testing::status_mib;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kCeiling = static_cast<std::size_t>(kMaxReplyBody);
-
-// Resident memory of this process from /proc/self/status, in MiB; -1 when the
-// line is missing.
-double status_mib(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::string(key).size())) / 1024.0;
-  }
-  return -1;
-}
 
 // Starts a new peak of resident memory (Linux 4.0 and later); false when the
 // system does not allow it, and the peak then covers the whole run.
