@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "http/request_object.h"
+#include "http/testing/failing_servers.h"
 #include "http/testing/host_system.h"
 #include "http/testing/scripted_server.h"
 #include "http/testing/test_server.h"
@@ -20,6 +21,7 @@ namespace quillon {
 namespace {
 
 using testing::ReceivedRequest;
+using testing::refused_port;
 using testing::Reply;
 using testing::ServerOptions;
 using testing::TestServer;
@@ -32,13 +34,6 @@ Reply ok_reply(std::string body = "ok", Headers headers = {}) {
   reply.body = std::move(body);
   reply.headers = std::move(headers);
   return reply;
-}
-
-// A port on 127.0.0.1 that nothing listens on: picked by the OS for a
-// server that has stopped again.
-int refused_port() {
-  testing::ScriptedServer server([](testing::ScriptedConnection&) {});
-  return server.port();
 }
 
 // A body source over a string, read in pieces of at most piece bytes; it can
@@ -294,22 +289,7 @@ TEST_F(RequestObjectTest, TlsWithSelfSignedCertificate) {
 // Each way an exchange can fail without a reply, against a loopback case that
 // produces it: everything comes back empty and the reason is told apart.
 TEST_F(RequestObjectTest, FailuresLeaveEverythingEmptyAndSayWhy) {
-  TestServer stalled([](const ReceivedRequest&) {
-    Reply reply;
-    reply.stall = true;
-    return reply;
-  });
-  // A plain server answers the TLS greeting as the bad request it is.
-  testing::ScriptedServer plain([](testing::ScriptedConnection& c) {
-    c.write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-  });
-  TestServer oversized([](const ReceivedRequest&) {
-    return ok_reply("", {{"Content-Length", std::to_string(kMaxReplyBody + 1)}});
-  });
-  TestServer closing([](const ReceivedRequest&) {
-    // Announces more than it sends, then closes.
-    return ok_reply("short", {{"Content-Length", "100"}, {"Connection", "close"}});
-  });
+  const testing::FailingServers servers;
   struct Case {
     const char* name;
     std::string url;
@@ -319,12 +299,12 @@ TEST_F(RequestObjectTest, FailuresLeaveEverythingEmptyAndSayWhy) {
       {"refused", "http://127.0.0.1:" + std::to_string(refused_port()) + "/", 0,
        ExchangeFailure::kConnectionRefused},
       {"unresolvable name", "http://no-such-host.invalid/", 5, ExchangeFailure::kCannotResolve},
-      {"silent server", stalled.base_url() + "/", 1, ExchangeFailure::kTimedOut},
-      {"TLS to a plain port", "https://127.0.0.1:" + std::to_string(plain.port()) + "/", 5,
+      {"silent server", servers.silent.base_url() + "/", 1, ExchangeFailure::kTimedOut},
+      {"TLS to a plain port", "https://127.0.0.1:" + std::to_string(servers.plain.port()) + "/", 5,
        ExchangeFailure::kTlsFailed},
-      {"reply over the ceiling", oversized.base_url() + "/", 5, ExchangeFailure::kReplyTooLarge},
-      {"closed mid-reply", closing.base_url() + "/", 5, ExchangeFailure::kConnectionClosed},
-      {"not http", "ftp://127.0.0.1:" + std::to_string(stalled.port()) + "/", 1, ExchangeFailure::kOther},
+      {"reply over the ceiling", servers.oversized.base_url() + "/", 5, ExchangeFailure::kReplyTooLarge},
+      {"closed mid-reply", servers.closing.base_url() + "/", 5, ExchangeFailure::kConnectionClosed},
+      {"not http", "ftp://127.0.0.1:" + std::to_string(servers.silent.port()) + "/", 1, ExchangeFailure::kOther},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

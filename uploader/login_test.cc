@@ -8,7 +8,7 @@
 
 #include "http/request_object.h"
 #include "http/testing/capped_timeouts.h"
-#include "http/testing/scripted_server.h"
+#include "http/testing/failing_servers.h"
 #include "http/testing/test_server.h"
 #include "text/encoders.h"
 #include "text/primitives.h"
@@ -26,6 +26,7 @@ namespace {
 
 using testing::FakeWindow;
 using testing::ReceivedRequest;
+using testing::refused_port;
 using testing::Reply;
 using testing::TempDir;
 using testing::TestForum;
@@ -36,12 +37,6 @@ const char kLoggedInJar[] = "forum_session=s1; forum_user=demo; forum_guest=dele
 // The code page 936 form of a UTF-8 literal, so that expected texts read as
 // the user sees them.
 Text cp936(const std::string& utf8) { return utf8_to_ansi(Text(utf8)); }
-
-// A port on 127.0.0.1 that nothing listens on: a server's, after it stopped.
-int closed_port() {
-  TestServer gone([](const ReceivedRequest&) { return Reply{}; });
-  return gone.port();
-}
 
 // A fake window that also notes, for each status text, how many runs the
 // message pane showed when it was set.
@@ -153,7 +148,7 @@ TEST_F(LogIn, FailureAfterSuccessKeepsOnlyTheFailedReplysCookies) {
 }
 
 TEST_F(LogIn, UnreachableSiteEmptiesTheJar) {
-  const std::string port = std::to_string(closed_port());
+  const std::string port = std::to_string(refused_port());
   cookie_jar.set(Text("old=1"));
   window_.set_field_text(kSiteBox, Text("http://127.0.0.1:" + port));
   log_in(window_, settings());
@@ -205,28 +200,8 @@ TEST_F(LogIn, PaneShowsTheRunWhileTheRequestGoesOn) {
 // the run shows. The time limits are held at one second so that the silent
 // server ends the exchange soon.
 TEST_F(LogIn, ExchangeWithoutAReplySaysWhy) {
-  TestServer silent([](const ReceivedRequest&) {
-    Reply reply;
-    reply.stall = true;
-    return reply;
-  });
-  // A plain server answers the TLS greeting as the bad request it is.
-  testing::ScriptedServer plain([](testing::ScriptedConnection& c) {
-    c.write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-  });
-  TestServer oversized([](const ReceivedRequest&) {
-    Reply reply;
-    reply.headers = {{"Content-Length", std::to_string(kMaxReplyBody + 1)}};
-    return reply;
-  });
-  TestServer closing([](const ReceivedRequest&) {
-    // Announces more than it sends, then closes.
-    Reply reply;
-    reply.headers = {{"Content-Length", "100"}, {"Connection", "close"}};
-    reply.body = "short";
-    return reply;
-  });
-  const std::string refused = std::to_string(closed_port());
+  const testing::FailingServers servers;
+  const std::string refused = std::to_string(refused_port());
   const auto port_of = [](int port) { return std::to_string(port); };
   const struct {
     const char* name;
@@ -237,14 +212,14 @@ TEST_F(LogIn, ExchangeWithoutAReplySaysWhy) {
        "登陆失败：无法连接到 127.0.0.1:" + refused + "（连接被拒绝）"},
       {"unresolvable name", "http://no-such-forum.invalid",
        "登陆失败：无法连接到 no-such-forum.invalid:80（无法解析主机名）"},
-      {"silent server", silent.base_url(),
-       "登陆失败：等待 127.0.0.1:" + port_of(silent.port()) + " 的应答超时"},
-      {"TLS to a plain port", "https://127.0.0.1:" + port_of(plain.port()),
-       "登陆失败：与 127.0.0.1:" + port_of(plain.port()) + " 的安全连接（TLS 握手）失败"},
-      {"reply over the ceiling", oversized.base_url(),
-       "登陆失败：127.0.0.1:" + port_of(oversized.port()) + " 的应答太大"},
-      {"closed mid-reply", closing.base_url(),
-       "登陆失败：127.0.0.1:" + port_of(closing.port()) + " 在应答完成前关闭了连接"},
+      {"silent server", servers.silent.base_url(),
+       "登陆失败：等待 127.0.0.1:" + port_of(servers.silent.port()) + " 的应答超时"},
+      {"TLS to a plain port", "https://127.0.0.1:" + port_of(servers.plain.port()),
+       "登陆失败：与 127.0.0.1:" + port_of(servers.plain.port()) + " 的安全连接（TLS 握手）失败"},
+      {"reply over the ceiling", servers.oversized.base_url(),
+       "登陆失败：127.0.0.1:" + port_of(servers.oversized.port()) + " 的应答太大"},
+      {"closed mid-reply", servers.closing.base_url(),
+       "登陆失败：127.0.0.1:" + port_of(servers.closing.port()) + " 在应答完成前关闭了连接"},
       // The address is then "/login.php?action=in", which names no host.
       {"empty site", "", "登陆失败：与服务器通信失败"},
   };
