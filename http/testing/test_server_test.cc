@@ -8,16 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "http/testing/echo_body.h"
 #include "http/testing/raw_client.h"
 
 namespace quillon::testing {
 namespace {
-
-Reply echo_body(const ReceivedRequest& request) {
-  Reply reply;
-  reply.body = request.body;
-  return reply;
-}
 
 TEST(TestServer, DecodesRequestBodiesOfEveryFraming) {
   struct Case {

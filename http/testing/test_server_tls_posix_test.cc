@@ -8,17 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "http/testing/echo_body.h"
 #include "http/testing/raw_client.h"
 #include "http/testing/test_server.h"
 
 namespace quillon::testing {
 namespace {
-
-Reply echo_body(const ReceivedRequest& request) {
-  Reply reply;
-  reply.body = request.body;
-  return reply;
-}
 
 TEST(TestServer, ServesTlsWithASelfSignedCertificate) {
   TestServer server(echo_body, {.tls = true});
