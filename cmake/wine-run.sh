@@ -80,6 +80,13 @@ prefix_settings() {
     done
     touch "$prefix/.quillon-ready"
   fi
+  # The prefix's server is started here, under the lock, so that programs
+  # started at the same moment never race to start it (one of them would then
+  # lose its connection). It ends a few seconds after its last program, as
+  # usual (longer would keep Wine's services, and so ctest's output pipe,
+  # alive); one already running makes this a no-op. It must not hold the
+  # lock's descriptor.
+  "${wine%/*}/wineserver" >/dev/null 2>&1 9>&- || true
 ) 9>"$prefix.lock"
 
 relay_pid=

@@ -20,6 +20,7 @@
 
 #include "shell/control_skin_win32.h"
 #include "shell/control_table.h"
+#include "shell/testing/own_window_win32.h"
 #include "text/encoders.h"
 #include "uploader/controls.h"
 
@@ -361,7 +362,7 @@ TEST_F(MainWindowWin32, NoticeBlocksOnlyItsWorker) {
   });
   HWND notice = nullptr;
   ASSERT_TRUE(pump_until([&] {
-    notice = FindWindowW(L"#32770", L"提示");
+    notice = testing::find_own_window(L"#32770", L"提示");
     return notice != nullptr && IsWindowVisible(notice);
   }));
   // No owner, and the window is still usable while the notice is open.

@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include "shell/testing/own_window_win32.h"
+
 namespace quillon {
 namespace {
 
@@ -29,7 +31,7 @@ int ticks = 0;
 std::wstring file_type_shown;
 
 void CALLBACK act(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = FindWindowW(L"#32770", nullptr);
+  HWND dialog = testing::find_own_window(L"#32770");
   if (dialog == nullptr || !IsWindowVisible(dialog)) {
     if (++ticks > 300) KillTimer(nullptr, timer);  // 30 s: give up, the test fails
     return;

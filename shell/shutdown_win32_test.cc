@@ -13,6 +13,7 @@
 
 #include "shell/exit_routines.h"
 #include "shell/main_window_win32.h"
+#include "shell/testing/own_window_win32.h"
 #include "uploader/controls.h"
 
 namespace {
@@ -61,7 +62,7 @@ void CALLBACK check_workers(HWND, UINT, UINT_PTR timer, DWORD) {
   if (busy_workers.load() == 2) {
     KillTimer(nullptr, timer);
     // Wait for the notice too, then close the window as the user would.
-    if (FindWindowW(L"#32770", nullptr) != nullptr || waited_ticks > 100) {
+    if (testing::find_own_window(L"#32770") != nullptr || waited_ticks > 100) {
       PostMessageW(main_window, WM_CLOSE, 0, 0);
       return;
     }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "shell/main_window_win32.h"
+#include "shell/testing/own_window_win32.h"
 #include "shell/window_actions.h"
 #include "uploader/controls.h"
 #include "uploader/testing/test_forum.h"
@@ -154,7 +155,7 @@ TEST_F(WindowUpload, AddressLandsOnTheClipboardInBothFormats) {
   const std::string address = image_host_base.str() + "/u/demo/" + uploads[0].stored_name;
   EXPECT_EQ(clipboard_text(), address);
   EXPECT_EQ(clipboard_unicode(), std::wstring(address.begin(), address.end()));
-  EXPECT_EQ(FindWindowW(L"#32770", L"提示"), nullptr);
+  EXPECT_EQ(testing::find_own_window(L"#32770", L"提示"), nullptr);
 }
 
 TEST_F(WindowUpload, RefusedUploadLeavesAnEmptyTextInBothFormats) {
@@ -165,7 +166,7 @@ TEST_F(WindowUpload, RefusedUploadLeavesAnEmptyTextInBothFormats) {
   SendMessageW(main->control(kUploadButton), BM_CLICK, 0, 0);
   HWND notice = nullptr;
   ASSERT_TRUE(pump_until([&] {
-    notice = FindWindowW(L"#32770", L"提示");
+    notice = testing::find_own_window(L"#32770", L"提示");
     return notice != nullptr && IsWindowVisible(notice);
   }));
   // The worker waits on its notice while the window goes on.

@@ -45,8 +45,9 @@ target_link_options(quillon_show_window PRIVATE -municode)
 quillon_warnings(quillon_show_window)
 
 # The system's own file-open dialog, answered by a timer on the test's thread.
+# Its first opening in a fresh prefix takes Wine most of a minute.
 quillon_test(open_dialog_win32_test SOURCES open_dialog_win32_test.cc ${QUILLON_WINDOW_RESOURCES}
-  DEPS quillon_shell_win32 LABELS window TIMEOUT 120)
+  DEPS quillon_shell_win32 LABELS window TIMEOUT 240)
 
 # Times a program from its start to its first visible window, and can save a
 # picture of that window (see tools/time_start_win32.cc).
