@@ -91,13 +91,23 @@ prefix_settings() {
 
 relay_pid=
 relay_dir=
+# The program's output goes to files that are copied out when it ends: Wine's
+# own processes that the program brings up (its services, its desktop) inherit
+# the program's output and outlive it, and ctest would wait for them to close
+# a pipe.
+output_dir=$(mktemp -d)
+show_output() {
+  cat "$output_dir/out" 2>/dev/null || true
+  cat "$output_dir/err" >&2 2>/dev/null || true
+}
 stop_relay() {
   [ -n "$relay_pid" ] && kill "$relay_pid" 2>/dev/null
   [ -n "$relay_dir" ] && rm -rf "$relay_dir"
+  rm -rf "$output_dir"
   return 0
 }
 trap stop_relay EXIT
-trap '[ -n "${run_pid:-}" ] && kill "$run_pid" 2>/dev/null; exit 143' TERM INT
+trap '[ -n "${run_pid:-}" ] && kill "$run_pid" 2>/dev/null; show_output; exit 143' TERM INT
 if [ -z "${QUILLON_TLS_RELAY:-}" ] && command -v python3 >/dev/null && command -v openssl >/dev/null; then
   relay_dir=$(mktemp -d)
   python3 "$(dirname "$0")/tls-relay.py" "$relay_dir/port" &
@@ -121,8 +131,9 @@ if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
 fi
 # In the background and waited for, so that a TERM from ctest's time-out
 # reaches the trap (and the relay ends) at once.
-"${run[@]}" &
+"${run[@]}" >"$output_dir/out" 2>"$output_dir/err" &
 run_pid=$!
 status=0
 wait "$run_pid" || status=$?
+show_output
 exit "$status"
