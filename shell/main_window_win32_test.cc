@@ -20,7 +20,9 @@
 
 #include "shell/control_skin_win32.h"
 #include "shell/control_table.h"
+#include "shell/testing/message_pump_win32.h"
 #include "shell/testing/own_window_win32.h"
+#include "shell/testing/win32_clipboard_data.h"
 #include "text/encoders.h"
 #include "uploader/controls.h"
 
@@ -28,23 +30,8 @@ namespace quillon {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Runs this thread's messages until condition holds or limit passes; whether
-// it holds.
-bool pump_until(const std::function<bool()>& condition,
-                std::chrono::milliseconds limit = 10s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (true) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
+using testing::clipboard_bytes;
+using testing::pump_until;
 
 // Runs work on a new thread while this thread keeps the window going; true
 // when it finished within the limit (the thread is left detached otherwise).
@@ -378,22 +365,6 @@ TEST_F(MainWindowWin32, NoticeBlocksOnlyItsWorker) {
 
   PostMessageW(notice, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(pump_until([&] { return closed->load(); }));
-}
-
-// What the clipboard holds in one format; nothing when it has no such data.
-std::optional<std::string> clipboard_bytes(UINT format) {
-  std::optional<std::string> bytes;
-  for (int attempt = 0; attempt < 100 && !OpenClipboard(nullptr); ++attempt) Sleep(10);
-  HANDLE data = GetClipboardData(format);
-  if (data != nullptr) {
-    const void* view = GlobalLock(data);
-    if (view != nullptr) {
-      bytes = std::string(static_cast<const char*>(view), GlobalSize(data));
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return bytes;
 }
 
 TEST_F(MainWindowWin32, ClipboardHoldsTheTextInBothFormats) {

@@ -16,7 +16,9 @@
 #include <string>
 
 #include "shell/main_window_win32.h"
+#include "shell/testing/message_pump_win32.h"
 #include "shell/testing/own_window_win32.h"
+#include "shell/testing/win32_clipboard_data.h"
 #include "shell/window_actions.h"
 #include "uploader/controls.h"
 #include "uploader/testing/test_forum.h"
@@ -26,39 +28,16 @@ namespace quillon {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::clipboard_bytes;
+using testing::pump_until;
 
-bool pump_until(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (true) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
+// Logins and uploads against the forum get longer than the pump's default.
+constexpr std::chrono::milliseconds kForumLimit = 20s;
 
 std::wstring pane_text(HWND status_bar) {
   wchar_t text[512] = {};
   SendMessageW(status_bar, SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
   return text;
-}
-
-// The clipboard's data in one format; nothing when it holds none.
-std::optional<std::string> clipboard_bytes(UINT format) {
-  std::optional<std::string> bytes;
-  for (int attempt = 0; attempt < 100 && !OpenClipboard(nullptr); ++attempt) Sleep(10);
-  if (HANDLE data = GetClipboardData(format)) {
-    if (const void* view = GlobalLock(data)) {
-      bytes = std::string(static_cast<const char*>(view), GlobalSize(data));
-      GlobalUnlock(data);
-    }
-  }
-  CloseClipboard();
-  return bytes;
 }
 
 std::string clipboard_text() {
@@ -100,7 +79,7 @@ class WindowUpload : public ::testing::Test {
   }
 
   void TearDown() override {
-    EXPECT_TRUE(pump_until([&] { return main->services().running_workers() == 0; }));
+    EXPECT_TRUE(pump_until([&] { return main->services().running_workers() == 0; }, kForumLimit));
     main.reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -118,9 +97,9 @@ class WindowUpload : public ::testing::Test {
     type(kAccountBox, L"demo");
     type(kPasswordBox, L"demo");
     SendMessageW(main->control(kLoginButton), BM_CLICK, 0, 0);
-    ASSERT_TRUE(pump_until([&] { return pane_text(main->control(kStatusBar)) == L"登陆成功"; }))
+    ASSERT_TRUE(pump_until([&] { return pane_text(main->control(kStatusBar)) == L"登陆成功"; }, kForumLimit))
         << "pane: " << std::string(pane_text(main->control(kStatusBar)).size(), '#');
-    ASSERT_TRUE(pump_until([&] { return main->services().running_workers() == 0; }));
+    ASSERT_TRUE(pump_until([&] { return main->services().running_workers() == 0; }, kForumLimit));
     EXPECT_EQ(forum.logins(), 1);
   }
 
@@ -145,8 +124,8 @@ TEST_F(WindowUpload, AddressLandsOnTheClipboardInBothFormats) {
   SetWindowTextW(main->control(kFileBox), path.c_str());
   put_clipboard_text(L"before");
   SendMessageW(main->control(kUploadButton), BM_CLICK, 0, 0);
-  ASSERT_TRUE(pump_until([&] { return pane_text(main->control(kStatusBar)) == L"上传成功，已经复制"; }));
-  ASSERT_TRUE(pump_until([&] { return main->services().running_workers() == 0; }));
+  ASSERT_TRUE(pump_until([&] { return pane_text(main->control(kStatusBar)) == L"上传成功，已经复制"; }, kForumLimit));
+  ASSERT_TRUE(pump_until([&] { return main->services().running_workers() == 0; }, kForumLimit));
 
   const auto uploads = forum.uploads();
   ASSERT_EQ(uploads.size(), 1u);
@@ -168,12 +147,12 @@ TEST_F(WindowUpload, RefusedUploadLeavesAnEmptyTextInBothFormats) {
   ASSERT_TRUE(pump_until([&] {
     notice = testing::find_own_window(L"#32770", L"提示");
     return notice != nullptr && IsWindowVisible(notice);
-  }));
+  }, kForumLimit));
   // The worker waits on its notice while the window goes on.
   EXPECT_EQ(main->services().running_workers(), 1);
   EXPECT_TRUE(IsWindowEnabled(main->window()));
   PostMessageW(notice, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(pump_until([&] { return main->services().running_workers() == 0; }));
+  ASSERT_TRUE(pump_until([&] { return main->services().running_workers() == 0; }, kForumLimit));
   EXPECT_EQ(clipboard_text(), "");
   EXPECT_EQ(clipboard_unicode(), L"");
   EXPECT_TRUE(forum.uploads().empty());

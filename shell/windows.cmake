@@ -39,6 +39,7 @@ quillon_test(shutdown_win32_test PLAIN SOURCES shutdown_win32_test.cc ${QUILLON_
 
 # Shows the window and saves a picture of it (see tools/show_window_win32.cc).
 add_executable(quillon_show_window EXCLUDE_FROM_ALL tools/show_window_win32.cc
+  tools/screen_picture_win32.cc
   ${QUILLON_WINDOW_RESOURCES})
 target_link_libraries(quillon_show_window PRIVATE quillon_shell_win32)
 target_link_options(quillon_show_window PRIVATE -municode)
@@ -51,7 +52,9 @@ quillon_test(open_dialog_win32_test SOURCES open_dialog_win32_test.cc ${QUILLON_
 
 # Times a program from its start to its first visible window, and can save a
 # picture of that window (see tools/time_start_win32.cc).
-add_executable(quillon_time_start EXCLUDE_FROM_ALL tools/time_start_win32.cc)
+add_executable(quillon_time_start EXCLUDE_FROM_ALL tools/time_start_win32.cc
+  tools/screen_picture_win32.cc)
+target_include_directories(quillon_time_start PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_options(quillon_time_start PRIVATE -municode)
 quillon_warnings(quillon_time_start)
 

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,22 @@ inline HGLOBAL make_global(const std::string& bytes) {
   std::memcpy(GlobalLock(memory), bytes.data(), bytes.size());
   GlobalUnlock(memory);
   return memory;
+}
+
+// What the clipboard holds in one format; nothing when it has no such data.
+inline std::optional<std::string> clipboard_bytes(UINT format) {
+  std::optional<std::string> bytes;
+  for (int attempt = 0; attempt < 100 && !OpenClipboard(nullptr); ++attempt) Sleep(10);
+  HANDLE data = GetClipboardData(format);
+  if (data != nullptr) {
+    const void* view = GlobalLock(data);
+    if (view != nullptr) {
+      bytes = std::string(static_cast<const char*>(view), GlobalSize(data));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return bytes;
 }
 
 }  // namespace quillon::testing
