@@ -8,10 +8,12 @@
 #include <system_error>
 #include <utility>
 
+#include "shell/dropped_paths_win32.h"
 #include "shell/file_dropped.h"
 #include "uploader/device_bitmap.h"
 #include "uploader/pasted_image.h"
 #include "uploader/png_encoder.h"
+#include "uploader/unique_handle_win32.h"
 
 namespace quillon {
 namespace {
@@ -60,39 +62,10 @@ class LockedGlobal {
   void* data_;
 };
 
-// Closes a file handle when it goes.
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE file) : file_(file) {}
-  ~FileHandle() {
-    if (valid()) CloseHandle(file_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  bool valid() const { return file_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return file_; }
-  void close() {
-    if (valid()) CloseHandle(file_);
-    file_ = INVALID_HANDLE_VALUE;
-  }
-
- private:
-  HANDLE file_;
-};
-
 std::vector<std::u16string> copied_files() {
-  std::vector<std::u16string> files;
   auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP));
-  if (drop == nullptr) return files;
-  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-    if (length == 0) continue;
-    std::wstring path(length + 1, L'\0');
-    path.resize(DragQueryFileW(drop, i, path.data(), length + 1));
-    files.emplace_back(path.begin(), path.end());
-  }
-  return files;
+  if (drop == nullptr) return {};
+  return dropped_paths(drop);
 }
 
 // The first bitmap format the clipboard lists: the one the copying program
@@ -183,14 +156,14 @@ std::filesystem::path FileBoxPaste::save_bitmap(const std::string& dib) const {
     const std::filesystem::path path = folder_ / pasted_image_name(now, attempt);
     // CREATE_NEW: a name already taken (by an earlier paste in the same
     // second) is never overwritten.
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
       if (GetLastError() == ERROR_FILE_EXISTS) continue;
       return {};
     }
     const bool written = write_all(file.get(), png);
-    file.close();
+    file.reset();
     if (written) return path;
     DeleteFileW(path.c_str());
     return {};

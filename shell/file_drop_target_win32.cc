@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include "shell/dropped_paths_win32.h"
+
 namespace quillon {
 namespace {
 
@@ -28,7 +30,6 @@ void FileDropTarget::attach(HWND window, DropCallback on_file, const MessageFilt
   if (!SetWindowSubclass(window, subclass_procedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this))) {
     return;
   }
-  window_ = window;
   on_file_ = std::move(on_file);
   windows_.push_back(window);
   // The system gives a drop to the window under the cursor when that window
@@ -64,20 +65,11 @@ void FileDropTarget::release(HWND window) {
 LRESULT FileDropTarget::handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_DROPFILES) {
     auto drop = reinterpret_cast<HDROP>(wparam);
-    // Nothing may escape into the system's message dispatch; a file whose
-    // path cannot be held (out of memory) ends the drop there.
+    // Nothing may escape into the system's message dispatch; paths that
+    // cannot be held (out of memory) end the drop there.
     try {
-      const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-      std::wstring path;
-      for (UINT i = 0; i < count; ++i) {
-        // Each path's own length first, so that a long one arrives whole.
-        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
-        // An empty name names no file (the system counts one in an empty list).
-        if (length == 0) continue;
-        path.assign(length + 1, L'\0');
-        const UINT copied = DragQueryFileW(drop, i, path.data(), length + 1);
-        path.resize(std::min(copied, length));
-        if (on_file_) on_file_(reinterpret_cast<const char16_t*>(path.c_str()));
+      for (const std::u16string& path : dropped_paths(drop)) {
+        if (on_file_) on_file_(path.c_str());
       }
     } catch (...) {
     }

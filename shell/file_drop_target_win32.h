@@ -53,7 +53,6 @@ class FileDropTarget {
                                              LPARAM lparam, UINT_PTR id, DWORD_PTR self);
   void release(HWND window);
 
-  HWND window_ = nullptr;
   DropCallback on_file_;
   // The windows subclassed by attach (the window first, then its controls);
   // empty while detached.

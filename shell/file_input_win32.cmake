@@ -5,6 +5,7 @@ find_package(ZLIB REQUIRED)
 quillon_library(quillon_file_input_win32
   SOURCES
     drop_message_filter_win32.cc
+    dropped_paths_win32.cc
     file_box_paste_win32.cc
     file_drop_target_win32.cc
     file_dropped.cc

@@ -107,9 +107,7 @@ FieldWindow* Win32WindowServices::field_window(const Text& box) {
 
 void Win32WindowServices::draw_pane() {
   const std::wstring text = to_wide(board_.pane_text());
-  ui_.run([this, &text] {
-    SendMessageW(status_bar_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(text.c_str()));
-  });
+  ui_.run([this, &text] { write_pane(text); });
 }
 
 void Win32WindowServices::request_pane() {
@@ -117,9 +115,12 @@ void Win32WindowServices::request_pane() {
   if (pane_requested_.exchange(true)) return;
   ui_.post([this] {
     pane_requested_ = false;
-    const std::wstring text = to_wide(board_.pane_text());
-    SendMessageW(status_bar_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(text.c_str()));
+    write_pane(to_wide(board_.pane_text()));
   });
+}
+
+void Win32WindowServices::write_pane(const std::wstring& text) {
+  SendMessageW(status_bar_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void Win32WindowServices::set_status_text(const Text& text) {

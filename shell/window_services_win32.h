@@ -56,6 +56,8 @@ class Win32WindowServices : public WindowServices {
   void draw_pane();
   // Asks the user-interface thread to redraw the pane, without waiting.
   void request_pane();
+  // Puts text into the message pane; on the user-interface thread only.
+  void write_pane(const std::wstring& text);
 
   UiCalls ui_;
   std::vector<EditBox> boxes_;
