@@ -30,20 +30,14 @@ namespace quillon {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::kFillerBlock;
 using testing::ScriptedConnection;
 using testing::ScriptedServer;
 using testing::status_mib;
+using testing::write_forever;
 using Clock = std::chrono::steady_clock;
 
 #ifndef QUILLON_SANITIZED
-// Writes the block again and again until the peer goes.
-void write_forever(ScriptedConnection& connection, const std::string& block) {
-  while (connection.write(block)) {
-  }
-}
-
-const std::string kBlock(64 * 1024, 'x');
-
 // Runs body in a child process and returns its exit status; the child is
 // killed when it has not ended within the bound.
 int run_in_child(const std::function<int()>& body, std::chrono::seconds bound) {
@@ -73,7 +67,7 @@ TEST(HostileServer, AllocationFailureEndsOnlyTheExchange) {
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit left for the test";
 #else
   ScriptedServer server([](ScriptedConnection& c) {
-    if (!c.read_head().empty() && c.write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) write_forever(c, kBlock);
+    if (!c.read_head().empty() && c.write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) write_forever(c, kFillerBlock);
   });
   const std::string url = server.base_url() + "/";
   const int status = run_in_child(

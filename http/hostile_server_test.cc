@@ -25,9 +25,11 @@ namespace quillon {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::kFillerBlock;
 using testing::ScriptedConnection;
 using testing::ScriptedServer;
 using testing::status_mib;
+using testing::write_forever;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kCeiling = static_cast<std::size_t>(kMaxReplyBody);
@@ -66,14 +68,6 @@ void expect_failed(const Outcome& outcome, ExchangeFailure why) {
   EXPECT_EQ(outcome.reply.failure, why);
 }
 
-// Writes the block again and again until the peer goes.
-void write_forever(ScriptedConnection& connection, const std::string& block) {
-  while (connection.write(block)) {
-  }
-}
-
-const std::string kBlock(64 * 1024, 'x');
-
 std::string chunk_of(const std::string& data) {
   char size[32];
   std::snprintf(size, sizeof size, "%zx\r\n", data.size());
@@ -102,24 +96,24 @@ TEST(HostileServer, RepliesFailWithinTheirLimits) {
   } cases[] = {
       {"endless body without a length",
        [](ScriptedConnection& c) {
-         if (c.write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) write_forever(c, kBlock);
+         if (c.write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")) write_forever(c, kFillerBlock);
        },
        30, 0, ExchangeFailure::kReplyTooLarge, 20s},
       {"endless chunked body",
        [](ScriptedConnection& c) {
-         if (c.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) write_forever(c, chunk_of(kBlock));
+         if (c.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) write_forever(c, chunk_of(kFillerBlock));
        },
        30, 0, ExchangeFailure::kReplyTooLarge, 20s},
       {"length announced beyond the ceiling",
        [](ScriptedConnection& c) {
-         if (c.write("HTTP/1.1 200 OK\r\nContent-Length: 68719476736\r\n\r\n")) write_forever(c, kBlock);
+         if (c.write("HTTP/1.1 200 OK\r\nContent-Length: 68719476736\r\n\r\n")) write_forever(c, kFillerBlock);
        },
        30, 0, ExchangeFailure::kReplyTooLarge, 20s},
       {"one byte over the ceiling",
        [](ScriptedConnection& c) {
          if (!c.write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kCeiling + 1) + "\r\n\r\n")) return;
-         for (std::size_t sent = 0; sent < kCeiling; sent += kBlock.size()) {
-           if (!c.write(kBlock)) return;
+         for (std::size_t sent = 0; sent < kCeiling; sent += kFillerBlock.size()) {
+           if (!c.write(kFillerBlock)) return;
          }
          c.write("x");
        },
@@ -127,8 +121,8 @@ TEST(HostileServer, RepliesFailWithinTheirLimits) {
       {"body at the ceiling, chunked",
        [](ScriptedConnection& c) {
          if (!c.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n")) return;
-         for (std::size_t sent = 0; sent < kCeiling; sent += kBlock.size()) {
-           if (!c.write(chunk_of(kBlock))) return;
+         for (std::size_t sent = 0; sent < kCeiling; sent += kFillerBlock.size()) {
+           if (!c.write(chunk_of(kFillerBlock))) return;
          }
          c.write("0\r\n\r\n");
        },

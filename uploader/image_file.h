@@ -56,10 +56,4 @@ class ImageFile {
   std::int64_t size_ = 0;
 };
 
-// Reads exactly n bytes from offset into dest in pieces: kChanged when the
-// file ends early, kUnreadable when a read fails, kNone otherwise. It does not
-// check the file's stamp; callers check unchanged() when they are done.
-ImageFailure read_image_range(const ImageFile& image, std::int64_t offset, char* dest,
-                              std::int64_t n);
-
 }  // namespace quillon

@@ -15,11 +15,14 @@
 
 #include "text/unique_fd.h"
 #include "uploader/testing/as_other_user.h"
+#include "uploader/testing/platform_files.h"
+#include "uploader/testing/read_image_range.h"
 #include "uploader/testing/temp_dir.h"
 
 namespace quillon {
 namespace {
 
+using testing::read_image_range;
 using testing::TempDir;
 using testing::write_file_bytes;
 
@@ -29,7 +32,7 @@ using testing::write_file_bytes;
 TEST(ImageFilePosix, RefusesPipesDevicesAndLockedFiles) {
   TempDir dir;
   write_file_bytes(dir.file("image.png"), "pixels");
-  ASSERT_EQ(::mkfifo(dir.file("pipe.png").c_str(), 0644), 0);
+  ASSERT_TRUE(testing::make_named_pipe(dir.file("pipe.png")));
   std::filesystem::create_symlink(dir.file("image.png"), dir.file("link.png"));
   write_file_bytes(dir.file("locked.png"), "data");
   // Another open of the file holds the exclusive lock a writer would take.

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "uploader/testing/read_image_range.h"
 #include "uploader/testing/temp_dir.h"
 
 namespace quillon {
 namespace {
 
+using testing::read_image_range;
 using testing::TempDir;
 using testing::write_file_bytes;
 

@@ -11,12 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include "uploader/testing/read_image_range.h"
 #include "uploader/testing/temp_dir.h"
 #include "uploader/unique_handle_win32.h"
 
 namespace quillon {
 namespace {
 
+using testing::read_image_range;
 using testing::TempDir;
 using testing::write_file_bytes;
 

@@ -74,9 +74,6 @@ bool is_directory(const Text& path) {
   return stat_path(path, &st) && S_ISDIR(st.st_mode);
 }
 
-bool has_directory_attribute(const Text& path) {
-  struct stat st {};
-  return stat_path(path, &st) && S_ISDIR(st.st_mode);
-}
+bool has_directory_attribute(const Text& path) { return is_directory(path); }
 
 }  // namespace quillon

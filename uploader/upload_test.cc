@@ -15,6 +15,7 @@
 #include "http/request_object.h"
 #include "http/testing/capped_timeouts.h"
 #include "http/testing/fake_request_object.h"
+#include "http/testing/failing_servers.h"
 #include "http/testing/test_server.h"
 #include "text/encoders.h"
 #include "text/primitives.h"
@@ -575,29 +576,21 @@ TEST(UploadWithoutAReply, NoticeNamesTheRequestAndTheReason) {
   const std::string page = "var UserUploadsDir = '/u/ab'; var Ticket = 'tk';";
   enum class Fault { kNone, kStall, kClose, kOversize };
   const auto answer = [&page](Fault fault) {
-    Reply reply;
     switch (fault) {
-      case Fault::kNone:
-        reply.body = page;
-        break;
       case Fault::kStall:
-        reply.stall = true;
-        break;
+        return testing::stalled_reply();
       case Fault::kClose:  // announces more than it sends, then closes
-        reply.headers = {{"Content-Length", "100"}, {"Connection", "close"}};
-        reply.body = "short";
-        break;
+        return testing::cut_short_reply();
       case Fault::kOversize:
-        reply.headers = {{"Content-Length", std::to_string(kMaxReplyBody + 1)}};
+        return testing::oversized_reply();
+      case Fault::kNone:
         break;
     }
+    Reply reply;
+    reply.body = page;
     return reply;
   };
-  int refused_port = 0;
-  {
-    TestServer gone([](const ReceivedRequest&) { return Reply{}; });
-    refused_port = gone.port();
-  }
+  const int refused_port = testing::refused_port();
   const struct {
     const char* name;
     bool refused;  // the site's port has nothing listening

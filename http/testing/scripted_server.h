@@ -33,6 +33,15 @@ class ScriptedConnection {
   virtual void wait_for_stop() = 0;
 };
 
+// A 64 KiB block of filler for servers that send without end.
+inline const std::string kFillerBlock(64 * 1024, 'x');
+
+// Writes the block again and again until the peer goes or the server stops.
+inline void write_forever(ScriptedConnection& connection, std::string_view block) {
+  while (connection.write(block)) {
+  }
+}
+
 // The Content-Length value of a request head; 0 when absent or malformed.
 std::uint64_t head_content_length(std::string_view head);
 
