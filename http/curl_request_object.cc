@@ -113,10 +113,6 @@ class CurlRequestObject final : public RequestObjectBase {
     return true;
   }
 
-  bool sends_body(const RequestBody& body) const {
-    return method_ != "HEAD" && (method_ == "POST" || !body.bytes.empty() || body.source != nullptr);
-  }
-
   bool set_method(CURL* curl, const RequestBody& body) {
     if (method_ == "HEAD") return curl_easy_setopt(curl, CURLOPT_NOBODY, 1L) == CURLE_OK;
     const bool with_body = sends_body(body);
@@ -188,9 +184,11 @@ class CurlRequestObject final : public RequestObjectBase {
     ok = ok && set_method(curl, body) && build_header_list(header_list, sends_body(body));
     set(curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_list.get()));
 
-    set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &CurlRequestObject::on_body));
+    set(curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION,
+                         &CurlRequestObject::on_data<&CurlRequestObject::take_body>));
     set(curl_easy_setopt(curl, CURLOPT_WRITEDATA, this));
-    set(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &CurlRequestObject::on_header));
+    set(curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION,
+                         &CurlRequestObject::on_data<&CurlRequestObject::take_header>));
     set(curl_easy_setopt(curl, CURLOPT_HEADERDATA, this));
     set(curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &CurlRequestObject::on_socket_opened));
     set(curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, this));
@@ -465,12 +463,7 @@ class CurlRequestObject final : public RequestObjectBase {
       reply_headers_.append("\r\n");
       constexpr std::string_view kLength = "Content-Length:";
       if (starts_with_ignore_ascii_case(line, kLength)) {
-        std::string_view value = line.substr(kLength.size());
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-        std::int64_t length = -1;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-        // A length too large to read is too large to take.
-        announced_length_ = error == std::errc::result_out_of_range ? INT64_MAX : error == std::errc() ? length : -1;
+        announced_length_ = parse_content_length(line.substr(kLength.size()));
       }
     } else {
       in_header_section_ = false;
@@ -489,26 +482,16 @@ class CurlRequestObject final : public RequestObjectBase {
     return !(follow_redirects_ && reply_status_ >= 300 && reply_status_ < 400);
   }
 
-  // libcurl's callbacks: a refusal (any other count than n) ends the
-  // transfer as failed; an exception, a failed allocation above all, must not
-  // travel through libcurl's C frames, so it is turned into a refusal.
-  static size_t on_body(char* data, size_t size, size_t count, void* self_pointer) noexcept {
+  // libcurl's body and header callbacks, one per take_ function: a refusal
+  // (any other count than n) ends the transfer as failed; an exception, a
+  // failed allocation above all, must not travel through libcurl's C frames,
+  // so it is turned into a refusal.
+  template <bool (CurlRequestObject::*take)(const char*, std::size_t)>
+  static size_t on_data(char* data, size_t size, size_t count, void* self_pointer) noexcept {
     auto* self = static_cast<CurlRequestObject*>(self_pointer);
     const size_t n = size * count;
     try {
-      if (self->take_body(data, n)) return n;
-      self->callback_failure_ = ExchangeFailure::kReplyTooLarge;
-    } catch (...) {
-      self->callback_failure_ = ExchangeFailure::kOther;
-    }
-    return 0;
-  }
-
-  static size_t on_header(char* data, size_t size, size_t count, void* self_pointer) noexcept {
-    auto* self = static_cast<CurlRequestObject*>(self_pointer);
-    const size_t n = size * count;
-    try {
-      if (self->take_header(data, n)) return n;
+      if ((self->*take)(data, n)) return n;
       self->callback_failure_ = ExchangeFailure::kReplyTooLarge;
     } catch (...) {
       self->callback_failure_ = ExchangeFailure::kOther;

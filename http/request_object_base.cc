@@ -1,6 +1,9 @@
 #include "http/request_object_base.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <system_error>
 
 #include "text/ascii.h"
 
@@ -91,6 +94,19 @@ void RequestObjectBase::Progress::tell_all(std::int64_t total) {
   if (!owner_.progress_ || total <= 0 || all_told_) return;
   all_told_ = true;
   owner_.progress_(total, total);
+}
+
+bool RequestObjectBase::sends_body(const RequestBody& body) const {
+  return method_ != "HEAD" && (method_ == "POST" || !body.bytes.empty() || body.source != nullptr);
+}
+
+std::int64_t RequestObjectBase::parse_content_length(std::string_view value) {
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  std::int64_t length = -1;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+  // A length too large to read is too large to take.
+  if (error == std::errc::result_out_of_range) return INT64_MAX;
+  return error == std::errc() ? length : -1;
 }
 
 }  // namespace quillon

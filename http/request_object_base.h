@@ -85,6 +85,14 @@ class RequestObjectBase : public RequestObject {
   // True when the caller set a header of this name (ASCII case ignored).
   bool has_header(std::string_view name) const;
 
+  // True when the request carries a body: never for HEAD, always for POST,
+  // otherwise when one was given.
+  bool sends_body(const RequestBody& body) const;
+
+  // The value of a reply's Content-Length header (blanks before the digits
+  // allowed): -1 when it is malformed, INT64_MAX when too large to read.
+  static std::int64_t parse_content_length(std::string_view value);
+
   std::string method_;
   std::string url_;
   Text proxy_;  // empty: no proxy

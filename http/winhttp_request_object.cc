@@ -45,7 +45,6 @@
 #include <winhttp.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
@@ -308,8 +307,7 @@ class WinHttpRequestObject final : public RequestObjectBase {
     Exchange exchange;
     exchange.url = url_;
     exchange.method = method_;
-    exchange.with_body =
-        method_ != "HEAD" && (method_ == "POST" || !body.bytes.empty() || body.source != nullptr);
+    exchange.with_body = sends_body(body);
     if (body.source && body.source->size() < 0) return ExchangeFailure::kBodyUnreadable;
 
     const std::wstring proxy = proxy_name(proxy_);
@@ -610,13 +608,7 @@ class WinHttpRequestObject final : public RequestObjectBase {
   // INT64_MAX when it is too large to read.
   static std::int64_t announced_length(HINTERNET request) {
     const std::string value = query_text(request, WINHTTP_QUERY_CONTENT_LENGTH);
-    if (value.empty()) return -1;
-    std::string_view digits(value);
-    while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t')) digits.remove_prefix(1);
-    std::int64_t length = -1;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
-    if (error == std::errc::result_out_of_range) return INT64_MAX;
-    return error == std::errc() ? length : -1;
+    return value.empty() ? -1 : parse_content_length(value);
   }
 
   // A header of the reply as bytes; empty when it is absent.
